@@ -1,0 +1,33 @@
+# Boost headers (Any, Signals2) as the interface target ds_boost.
+add_library(ds_boost INTERFACE)
+if(CMAKE_CROSSCOMPILING AND WIN32)
+    # The cross compiler must not see the host's /usr/include; it sees only a
+    # folder that holds a link to the host's header-only Boost.
+    find_path(DS_HOST_BOOST_DIR boost/signals2.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH
+              NO_DEFAULT_PATH REQUIRED)
+    set(_boost_shim ${CMAKE_BINARY_DIR}/boost-include)
+    file(MAKE_DIRECTORY ${_boost_shim})
+    if(NOT EXISTS ${_boost_shim}/boost)
+        file(CREATE_LINK ${DS_HOST_BOOST_DIR}/boost ${_boost_shim}/boost SYMBOLIC)
+    endif()
+    target_include_directories(ds_boost SYSTEM INTERFACE $<BUILD_INTERFACE:${_boost_shim}>)
+else()
+    find_package(Boost 1.74 REQUIRED)
+    target_link_libraries(ds_boost INTERFACE Boost::headers)
+endif()
+
+# The mingw runtime DLLs the programs need, copied next to them.
+if(CMAKE_CROSSCOMPILING AND WIN32)
+    foreach(_dll libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
+        execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${_dll}
+                        OUTPUT_VARIABLE _path OUTPUT_STRIP_TRAILING_WHITESPACE)
+        if(NOT IS_ABSOLUTE "${_path}")
+            find_file(_path_${_dll} ${_dll} PATHS /usr/${DS_MINGW_TRIPLET}/lib NO_CMAKE_FIND_ROOT_PATH
+                      REQUIRED)
+            set(_path ${_path_${_dll}})
+        endif()
+        file(COPY ${_path} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+        list(APPEND DS_RUNTIME_DLLS ${_path})
+    endforeach()
+    set(DS_RUNTIME_DLLS ${DS_RUNTIME_DLLS} CACHE INTERNAL "mingw runtime DLLs")
+endif()

@@ -1,0 +1,307 @@
+/// \file
+/// The document-management layer: the process-wide list of open documents,
+/// their bins, per-document values, flags, transaction log and references.
+#pragma once
+
+#include <type_traits>
+
+#include <boost/any.hpp>
+#include <boost/signals2/signal.hpp>
+
+#include "DsExport.h"
+
+struct KsObjDoc;
+struct KsObjBin;
+
+/// Base of every private record of the library: a virtual destructor and a
+/// pointer back to the public object (set only for documents).
+template <class T>
+class Impl {
+public:
+    virtual ~Impl() {}
+    /// The public object that owns the record, or null.
+    T* owner = nullptr;
+};
+
+namespace TALVOR {
+namespace KELM {
+namespace Ds {
+
+class Database;
+class DatabaseImpl;
+class Document;
+class DocumentImpl;
+class SystemImpl;
+
+/// A dynamically typed value: holds one value of any copyable type, or
+/// nothing. Copies are deep; two Variables never share a value.
+class DS_API Variable {
+public:
+    /// Addresses one of a document's 18 variable slots; the host gives the
+    /// slots their meaning. Valid names lie strictly between the sentinels.
+    enum Name : int {
+        NameNone = -1,
+        Name0, Name1, Name2, Name3, Name4, Name5, Name6, Name7, Name8,
+        Name9, Name10, Name11, Name12, Name13, Name14, Name15, Name16, Name17,
+        NameSize  ///< number of slots (18)
+    };
+    /// Addresses one of a document's two flags; valid flags lie strictly
+    /// between the sentinels.
+    enum Flag : int {
+        FlagNone = -1,
+        Flag0, Flag1,
+        FlagSize  ///< number of flags (2)
+    };
+
+    /// An empty Variable. Never throws.
+    Variable() noexcept;
+    /// A deep copy of the source's value; empty when the source is empty.
+    Variable(const Variable& other);
+    /// Holds a copy of \p value (any copyable type but Variable).
+    template <class T,
+              class = typename std::enable_if<
+                  !std::is_same<typename std::decay<T>::type, Variable>::value>::type>
+    Variable(const T& value) : value_(value) {}
+    /// Destroys the held value, if any.
+    ~Variable();
+
+    /// Copy-and-exchange: the previous value is destroyed after the new one
+    /// is in place; self-assignment keeps the value.
+    Variable& operator=(Variable other);
+    /// Replaces the value by a copy of \p value; unchanged if copying throws.
+    template <class T,
+              class = typename std::enable_if<
+                  !std::is_same<typename std::decay<T>::type, Variable>::value>::type>
+    Variable& operator=(const T& value) {
+        return *this = Variable(value);
+    }
+
+    /// Destroys the held value and leaves the Variable empty.
+    void FreeContent();
+    /// True exactly when a value is held.
+    bool isValid() const;
+    /// Exchanges the values of the two Variables without copying; returns
+    /// this Variable. Never throws.
+    Variable& swap(Variable& other) noexcept;
+    /// The Variable's own storage (not a copy), to read the held value.
+    const boost::any& toAny() const;
+
+private:
+    boost::any value_;
+};
+
+/// Owns one polymorphic object and destroys it with the Object. Nothing in
+/// the library creates or uses an Object; it is for the host.
+class Object {
+public:
+    /// Base of what an Object can hold.
+    class Content {
+    public:
+        virtual ~Content() = default;
+    };
+
+    /// Takes ownership of \p content (may be null).
+    explicit Object(Content* content = nullptr) noexcept : content_(content) {}
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    /// Destroys the held object through its virtual destructor.
+    DS_API ~Object();
+
+    /// The held object, still owned by this Object.
+    Content* content() const { return content_; }
+
+private:
+    Content* content_;
+};
+
+/// Wraps one object-manager bin for a document and counts itself as one
+/// holder of it; the last holder to go unmaps the bin. Owned by its
+/// document; callers never delete it.
+///
+/// A Database made without a bin counts nothing and unmaps nothing; its
+/// texts are empty, its tests false and object() null.
+class DS_API Database {
+public:
+    /// Wraps \p bin for \p document and adds one to the bin's map_count.
+    Database(KsObjBin* bin = nullptr, Document* document = nullptr);
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    /// Drops the hold; unmaps the bin by its current name when it was the last.
+    virtual ~Database();
+
+    /// The bin's current name, owned by the object manager.
+    const char* name() const;
+    /// The bin's source path, owned by the object manager.
+    const char* sourcePath() const;
+    /// The bin's buffer path, owned by the object manager.
+    const char* bufferPath() const;
+    /// Whether the bin's modify_count is non-zero.
+    bool isModified() const;
+    /// Whether the bin is read-only.
+    bool isReadOnly() const;
+    /// Whether the bin must be saved under a new name.
+    bool isForceSaveAs() const;
+    /// The document given at construction.
+    const Document* document() const;
+    /// The wrapped bin.
+    KsObjBin* object();
+
+private:
+    friend class DocumentImpl;
+    DatabaseImpl* impl;
+};
+
+/// One open document: its name, its object-manager record, its buffer and
+/// target bins, and the host's per-document state.
+///
+/// Documents are created and deleted by System; the session document
+/// Document::Global lives from library load to unload.
+class DS_API Document {
+public:
+    /// Passes of update(); any combination, run in a fixed order.
+    enum UpdateFlags {
+        UpdateSnapshot = 1,       ///< record the modify_count of each referenced bin
+        UpdateRebuild = 2,        ///< ask the application for the referenced bins
+        UpdateCheckModified = 4,  ///< drop the transaction list when a reference changed
+        UpdateRelease = 8         ///< give back every reference hold
+    };
+
+    /// Names and binds a document. A path is split at its last backslash:
+    /// the directory joins the search path, the file-name part is the name.
+    /// A null \p name makes an unbound document with the empty name and
+    /// calls no platform function.
+    explicit Document(const char* name);
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+    /// Releases the bins and references and unhooks the record from KgOm and KgOg.
+    virtual ~Document();
+
+    /// The document that owns \p record, or null (also for a null record).
+    static Document* from(KsObjDoc* record);
+    /// The document's object-manager record; the same for its whole life.
+    KsObjDoc* object();
+    /// The name, valid until renamed or destroyed.
+    const char* name() const;
+    /// Whether the target bin is modified; false without a target database.
+    bool isModified() const;
+    /// The active database (the buffer database); null when unbound.
+    Database* activeDatabase() const;
+    /// The buffer database; null when unbound.
+    Database* bufferDatabase() const;
+    /// Always null: no operation fills it.
+    Database* sourceDatabase() const;
+    /// The target database; null when unbound.
+    Database* targetDatabase() const;
+
+    /// The slot itself. An invalid name asserts in debug builds; otherwise it
+    /// yields a scratch Variable that is no slot.
+    Variable& variable(Variable::Name name);
+    /// The slot itself, read-only; an invalid name yields an empty Variable.
+    const Variable& variable(Variable::Name name) const;
+    /// Stores a copy of \p value in the slot; an invalid name does nothing.
+    void setVariable(Variable::Name name, const Variable& value);
+    /// Empties the slot; an invalid name does nothing.
+    void clearVariable(Variable::Name name);
+    /// The stored Variable of \p name, or \p fallback itself when the name
+    /// has no entry (also for a null name).
+    const Variable& variable(const char* name, const Variable& fallback) const;
+    /// Stores a copy of \p value under \p name; a null name does nothing.
+    void setVariable(const char* name, const Variable& value);
+    /// Empties the entry of \p name if it has one; the entry stays.
+    void clearVariable(const char* name);
+    /// Whether \p name has an entry, empty or not; false for null.
+    bool hasVariable(const char* name);
+    /// The flag's state; std::out_of_range for a flag outside 0..1.
+    bool hasFlag(Variable::Flag flag) const;
+    /// Sets or clears the flag; std::out_of_range for a flag outside 0..1.
+    void setFlag(Variable::Flag flag, bool on);
+
+    /// Appends \p op, or "op------arg" when \p arg is non-null, to the log.
+    /// A null \p op appends nothing.
+    void addTransactionOp(char* op, char* arg);
+    /// Moves the whole log into one text of CR LF terminated lines. The text
+    /// is shared by all documents and valid until the next call for any.
+    const char* getAllTransactions();
+
+    /// Runs the passes that \p flags selects; always true.
+    bool update(int flags);
+    /// Whether a referenced bin left memory or changed since recorded.
+    bool isReferencedModified() const;
+
+    /// Renames the document and carries its bins along; false when
+    /// \p newName equals the current name exactly (or is null).
+    bool rename(const char* newName);
+
+    /// The session document "Session", bound to no bin, never listed.
+    static Document Global;
+
+private:
+    Document();
+    friend class DocumentImpl;
+    DocumentImpl* impl;
+};
+
+/// The single process-wide document system: the registry of open
+/// documents, the platform services' start and stop, and four signals.
+/// Use it from one thread at a time; only instance() is thread-safe.
+class DS_API System {
+public:
+    /// Emitted first when a document has been created; it is current.
+    boost::signals2::signal<void(Document*)> documentCreated;
+    /// Emitted last before a document is deleted; it is current.
+    boost::signals2::signal<void(Document*)> documentDeleting;
+    /// Emitted right after documentCreated.
+    boost::signals2::signal<void(Document*)> documentAdded;
+    /// Emitted first before a document is deleted.
+    boost::signals2::signal<void(Document*)> documentRemoving;
+
+    /// The single System, built on the first call; never null.
+    static System* instance();
+
+    /// Hooks the session document into the object manager and starts the
+    /// platform services; always 0.
+    int init();
+    /// Stops the platform services in reverse order; always 0.
+    int exit();
+    /// Adds a search directory; true when the platform accepted it.
+    bool appendDirectory(const char* dir);
+    /// Removes a search directory; always true.
+    bool removeDirectory(const char* dir);
+
+    /// Creates, lists and announces a document; null when the name is taken
+    /// (ignoring case) or null.
+    Document* createDocument(const char* name);
+    /// Announces and deletes the document; false when none has the name.
+    bool deleteDocument(const char* name);
+    /// Renames a listed document; false when no document has \p oldName,
+    /// when \p newName is taken, or when the document refuses.
+    bool renameDocument(const char* oldName, const char* newName);
+    /// Announces and deletes every listed document; always true.
+    bool clearDocuments();
+    /// The first listed document with the name (ignoring case), or null.
+    Document* document(const char* name) const;
+    /// Whether a listed document has the name (ignoring case).
+    bool existsDocument(const char* name);
+    /// The document at \p index, or null outside 0..count()-1.
+    Document* documentAt(int index) const;
+    /// The number of listed documents.
+    int count() const;
+    /// The document that owns KgOm, else the session document; never null.
+    Document* activeDocument() const;
+    /// The session document.
+    Document* globalDocument() const;
+
+private:
+    friend class SystemImpl;
+    System();
+    ~System();
+    System(const System&) = delete;
+    System& operator=(const System&) = delete;
+
+    SystemImpl* impl;
+    static System* s_instance;
+};
+
+}  // namespace Ds
+}  // namespace KELM
+}  // namespace TALVOR

@@ -1,0 +1,60 @@
+#include "DsDatabaseImpl.h"
+
+#include "KelmOm.h"
+
+namespace TALVOR {
+namespace KELM {
+namespace Ds {
+
+Database::Database(KsObjBin* bin, Document* document) : impl(new DatabaseImpl) {
+    impl->bin = bin;
+    impl->document = document;
+    if (bin)
+        ++bin->map_count;
+}
+
+Database::~Database() {
+    if (KsObjBin* bin = impl->bin) {
+        --bin->map_count;
+        if (bin->map_count <= 0)
+            OmBinUnMap(OmNameGet(bin), 0);
+        impl->bin = nullptr;
+    }
+    delete impl;
+}
+
+const char* Database::name() const {
+    return impl->bin ? OmNameGet(impl->bin) : "";
+}
+
+const char* Database::sourcePath() const {
+    return impl->bin ? impl->bin->source_path : "";
+}
+
+const char* Database::bufferPath() const {
+    return impl->bin ? impl->bin->buffer_path : "";
+}
+
+bool Database::isModified() const {
+    return impl->bin && impl->bin->modify_count != 0;
+}
+
+bool Database::isReadOnly() const {
+    return impl->bin && impl->bin->read_only != 0;
+}
+
+bool Database::isForceSaveAs() const {
+    return impl->bin && impl->bin->force_save_as != 0;
+}
+
+const Document* Database::document() const {
+    return impl->document;
+}
+
+KsObjBin* Database::object() {
+    return impl->bin;
+}
+
+}  // namespace Ds
+}  // namespace KELM
+}  // namespace TALVOR

@@ -1,0 +1,100 @@
+// Control interface of the stand-in platform (KELM_Om, KELM_Core,
+// KELM_Base): lets tests and host modules set up bins, steer the results
+// the library reacts to, and read a journal of every platform call.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "KelmBase.h"
+#include "KelmCore.h"
+#include "KelmOm.h"
+
+namespace StandIn {
+
+/// One platform call: its function name and its text arguments (bins by
+/// name), joined by ", ".
+struct Call {
+    std::string function;
+    std::string text;
+};
+
+// --- journal (KELM_Core) ---------------------------------------------------
+
+/// Starts or stops recording calls; off after reset.
+KELM_CORE_API void setJournal(bool on);
+KELM_CORE_API bool journalOn();
+/// Records one call when the journal is on; never throws.
+KELM_CORE_API void record(const char* function, const std::string& text = std::string());
+KELM_CORE_API const std::vector<Call>& journal();
+/// The function names of the journal, in order.
+KELM_CORE_API std::vector<std::string> journalFunctions();
+/// The text arguments of every journal entry of one function, in order.
+KELM_CORE_API std::vector<std::string> journalTexts(const char* function);
+KELM_CORE_API void clearJournal();
+/// Called for every recorded call (in addition to storing it); null: none.
+KELM_CORE_API void setJournalSink(std::function<void(const Call&)> sink);
+
+// --- core services (KELM_Core) ---------------------------------------------
+
+/// Resets the core services: journal, search path, results, blocks.
+KELM_CORE_API void resetCore();
+/// What DmPathAdd returns from now on (0: success, the directory is added).
+KELM_CORE_API void setPathAddResult(int result);
+KELM_CORE_API const std::vector<std::string>& searchPath();
+/// KrErrDisable calls minus KrErrEnable calls; 0 means error reporting is on.
+KELM_CORE_API int errorsDisabled();
+/// Blocks allocated with KrMemAlloc and not yet freed.
+KELM_CORE_API int liveBlocks();
+/// KrMemFree calls with a pointer the platform did not allocate.
+KELM_CORE_API int badFrees();
+
+// --- application base (KELM_Base) ------------------------------------------
+
+using Lister = std::function<void(int* count, KsBinName** names)>;
+
+KELM_BASE_API void resetBase();
+/// Installs the referenced-bins lister that function code 12 answers with.
+KELM_BASE_API void setLister(Lister lister);
+/// Removes the lister: function code 12 answers null.
+KELM_BASE_API void removeLister();
+/// Installs a lister that answers with these names.
+KELM_BASE_API void setReferencedBins(const std::vector<std::string>& names);
+/// Allocates a name array with KrMemAlloc and fills it, as a lister does.
+KELM_BASE_API KsBinName* allocNames(const std::vector<std::string>& names);
+
+// --- object manager (KELM_Om) ----------------------------------------------
+
+/// Resets the whole stand-in: frees every bin, forgets stored bins, sets
+/// KgOm and KgOg to null, KgOmNameSync to 0, and resets core and base.
+KELM_OM_API void reset();
+/// Adds a bin to storage, so that OmBinLocate finds it. Bins whose names
+/// end in ".ses" are session bins, here and in mapBin.
+KELM_OM_API void addStoredBin(const std::string& name);
+/// Maps a new bin with map_count 0 into memory (or returns the mapped one).
+KELM_OM_API KsObjBin* mapBin(const std::string& name);
+/// The bin of that name in memory, or null.
+KELM_OM_API KsObjBin* bin(const std::string& name);
+/// Unmaps and frees a bin behind the library's back (it leaves memory).
+KELM_OM_API void dropBin(const std::string& name);
+/// Gives a mapped bin a new name in the table and in its record.
+KELM_OM_API void renameBin(const std::string& from, const std::string& to);
+/// Names of the bins in memory, in name order.
+KELM_OM_API std::vector<std::string> mappedBins();
+/// Names passed to OmBinUnMap that unmapped a bin, in order.
+KELM_OM_API const std::vector<std::string>& unmapped();
+KELM_OM_API void setModifyCount(const std::string& name, int count);
+KELM_OM_API void setTargIdx(int result);
+KELM_OM_API void setBinModified(const std::string& name, int result);
+/// OmBinRootModified for that bin returns result and writes flag.
+KELM_OM_API void setRootModified(const std::string& name, int result, int flag);
+/// The setting OmDocXnIgnoreBadBin reports as replaced by its next call.
+KELM_OM_API void setXnIgnoreBadBin(int setting);
+KELM_OM_API int xnIgnoreBadBin();
+/// OmDocXnlListDelete calls since reset.
+KELM_OM_API int xnlListDeletes();
+/// Whether the bin's file is open (OmBinFileClose / OmBinFileOpen).
+KELM_OM_API bool fileOpen(KsObjBin* bin);
+
+}  // namespace StandIn

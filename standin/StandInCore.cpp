@@ -1,0 +1,228 @@
+// Stand-in core library: services, memory, paths, texts, error reporting,
+// the search path, and the journal shared by the whole stand-in.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+#include "StandIn.h"
+
+namespace {
+
+struct CoreState {
+    bool journal_on = false;
+    std::vector<StandIn::Call> journal;
+    std::function<void(const StandIn::Call&)> sink;
+    std::vector<std::string> search_path;
+    int path_add_result = 0;
+    int errors_disabled = 0;
+    std::set<void*> blocks;
+    int bad_frees = 0;
+};
+
+CoreState& core() {
+    static CoreState state;
+    return state;
+}
+
+// Copies at most size bytes of src into dest, always NUL-terminated.
+void boundedCopy(char* dest, const char* src, std::size_t len, int size) {
+    if (!dest || size <= 0)
+        return;
+    std::size_t n = std::min(len, static_cast<std::size_t>(size - 1));
+    std::memcpy(dest, src, n);
+    dest[n] = '\0';
+}
+
+const char* lastBackslash(const char* path) {
+    return path ? std::strrchr(path, '\\') : nullptr;
+}
+
+int service(const char* name) {
+    StandIn::record(name);
+    return 0;
+}
+
+}  // namespace
+
+namespace StandIn {
+
+void setJournal(bool on) { core().journal_on = on; }
+bool journalOn() { return core().journal_on; }
+
+void record(const char* function, const std::string& text) {
+    CoreState& s = core();
+    if (!s.journal_on && !s.sink)
+        return;
+    try {
+        Call call{function, text};
+        if (s.sink)
+            s.sink(call);
+        if (s.journal_on)
+            s.journal.push_back(std::move(call));
+    } catch (...) {
+        // The journal never makes a platform call fail.
+    }
+}
+
+const std::vector<Call>& journal() { return core().journal; }
+
+std::vector<std::string> journalFunctions() {
+    std::vector<std::string> names;
+    for (const Call& call : core().journal)
+        names.push_back(call.function);
+    return names;
+}
+
+std::vector<std::string> journalTexts(const char* function) {
+    std::vector<std::string> texts;
+    for (const Call& call : core().journal)
+        if (call.function == function)
+            texts.push_back(call.text);
+    return texts;
+}
+
+void clearJournal() { core().journal.clear(); }
+
+void setJournalSink(std::function<void(const Call&)> sink) { core().sink = std::move(sink); }
+
+void resetCore() {
+    CoreState& s = core();
+    s.journal_on = false;
+    s.journal.clear();
+    s.sink = nullptr;
+    s.search_path.clear();
+    s.path_add_result = 0;
+    s.errors_disabled = 0;
+    for (void* block : s.blocks)
+        std::free(block);
+    s.blocks.clear();
+    s.bad_frees = 0;
+}
+
+void setPathAddResult(int result) { core().path_add_result = result; }
+const std::vector<std::string>& searchPath() { return core().search_path; }
+int errorsDisabled() { return core().errors_disabled; }
+int liveBlocks() { return static_cast<int>(core().blocks.size()); }
+int badFrees() { return core().bad_frees; }
+
+}  // namespace StandIn
+
+extern "C" {
+
+int KELM_CDECL KrMemInit(void) { return service("KrMemInit"); }
+int KELM_CDECL KrMemExit(void) { return service("KrMemExit"); }
+int KELM_CDECL KrPathInit(void) { return service("KrPathInit"); }
+int KELM_CDECL KrPathFree(void) { return service("KrPathFree"); }
+int KELM_CDECL KrAcmLoad(void) { return service("KrAcmLoad"); }
+int KELM_CDECL KrAcmFree(void) { return service("KrAcmFree"); }
+int KELM_CDECL KrToolsInit(int, int) { return service("KrToolsInit"); }
+int KELM_CDECL KrToolsExit(void) { return service("KrToolsExit"); }
+int KELM_CDECL KrMathInit(int, int) { return service("KrMathInit"); }
+int KELM_CDECL KrMathExit(void) { return service("KrMathExit"); }
+int KELM_CDECL KrDmgrInit(int, int) { return service("KrDmgrInit"); }
+int KELM_CDECL KrDmgrExit(void) { return service("KrDmgrExit"); }
+
+void* KELM_CDECL KrMemAlloc(unsigned int size) {
+    void* block = std::calloc(1, size ? size : 1);
+    if (!block)
+        return nullptr;
+    try {
+        core().blocks.insert(block);
+    } catch (...) {
+        std::free(block);
+        return nullptr;
+    }
+    return block;
+}
+
+void KELM_CDECL KrMemFree(void* blockAddress) {
+    StandIn::record("KrMemFree");
+    if (!blockAddress)
+        return;
+    void** slot = static_cast<void**>(blockAddress);
+    if (*slot) {
+        auto it = core().blocks.find(*slot);
+        if (it == core().blocks.end()) {
+            ++core().bad_frees;
+        } else {
+            core().blocks.erase(it);
+            std::free(*slot);
+        }
+    }
+    *slot = nullptr;
+}
+
+int KELM_CDECL KrErrDisable(void) {
+    StandIn::record("KrErrDisable");
+    ++core().errors_disabled;
+    return 0;
+}
+
+int KELM_CDECL KrErrEnable(void) {
+    StandIn::record("KrErrEnable");
+    --core().errors_disabled;
+    return 0;
+}
+
+char* KELM_CDECL KrStrCpy(char* dest, const char* src, int size) {
+    StandIn::record("KrStrCpy", src ? src : "");
+    if (!src)
+        src = "";
+    boundedCopy(dest, src, std::strlen(src), size);
+    return dest;
+}
+
+const char* KELM_CDECL KrStrrchr(const char* text, int ch) {
+    StandIn::record("KrStrrchr", text ? text : "");
+    return text ? std::strrchr(text, ch) : nullptr;
+}
+
+int KELM_CDECL KrPathDir(const char* path, char* dir, int size) {
+    StandIn::record("KrPathDir", path ? path : "");
+    const char* sep = lastBackslash(path);
+    if (!sep) {
+        boundedCopy(dir, "", 0, size);
+        return 1;
+    }
+    boundedCopy(dir, path, static_cast<std::size_t>(sep - path), size);
+    return 0;
+}
+
+int KELM_CDECL KrPathName(const char* path, int size, char* name) {
+    StandIn::record("KrPathName", path ? path : "");
+    if (!path)
+        path = "";
+    const char* sep = lastBackslash(path);
+    const char* file = sep ? sep + 1 : path;
+    boundedCopy(name, file, std::strlen(file), size);
+    return 0;
+}
+
+int KELM_CDECL DmPathAdd(const char* dir) {
+    StandIn::record("DmPathAdd", dir ? dir : "");
+    CoreState& s = core();
+    if (s.path_add_result != 0 || !dir)
+        return s.path_add_result != 0 ? s.path_add_result : 1;
+    try {
+        if (std::find(s.search_path.begin(), s.search_path.end(), dir) == s.search_path.end())
+            s.search_path.emplace_back(dir);
+    } catch (...) {
+        return 1;
+    }
+    return 0;
+}
+
+int KELM_CDECL DmPathDel(const char* dir) {
+    StandIn::record("DmPathDel", dir ? dir : "");
+    CoreState& s = core();
+    if (!dir)
+        return 1;
+    auto it = std::find(s.search_path.begin(), s.search_path.end(), dir);
+    if (it == s.search_path.end())
+        return 1;
+    s.search_path.erase(it);
+    return 0;
+}
+
+}  // extern "C"

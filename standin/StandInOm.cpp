@@ -1,0 +1,375 @@
+// Stand-in object manager: an in-memory table of mapped bins by name,
+// stored bins that can be located, session bin names and paths, backup
+// bin names, and the document-record globals.
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "StandIn.h"
+
+extern "C" {
+KsObjDoc* KgOm = nullptr;
+KsObjDoc* KgOg = nullptr;
+std::int32_t KgOmNameSync = 0;
+}
+
+namespace {
+
+// A bin record with the stand-in's own bookkeeping behind it.
+struct Bin : KsObjBin {
+    char name[KELM_NAME_SIZE];
+    bool file_open;
+};
+
+struct RootResult {
+    int result;
+    int flag;
+};
+
+struct OmState {
+    std::map<std::string, Bin*> table;  // mapped bins by name
+    std::set<Bin*> detached;            // removed from the table, still valid
+    std::set<std::string> stored;       // bins OmBinLocate can find
+    std::vector<std::string> unmapped;
+    std::map<std::string, int> modified;
+    std::map<std::string, RootResult> root_modified;
+    int targ_idx = 1;
+    int ignore_bad_bin = 0;
+    int xnl_deletes = 0;
+};
+
+OmState& om() {
+    static OmState state;
+    return state;
+}
+
+void copyText(char* dest, const char* src, int size) {
+    if (!dest || size <= 0)
+        return;
+    std::size_t n = src ? std::min(std::strlen(src), static_cast<std::size_t>(size - 1)) : 0;
+    if (n)
+        std::memcpy(dest, src, n);
+    dest[n] = '\0';
+}
+
+bool endsWith(const std::string& text, const char* tail) {
+    std::size_t n = std::strlen(tail);
+    return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
+
+const char* nameOf(const KsObjBin* bin) {
+    return bin ? static_cast<const Bin*>(bin)->name : "";
+}
+
+// Makes a fresh record (map_count 0) and enters it in the table; null when
+// memory runs out.
+Bin* newBin(const std::string& name) noexcept {
+    try {
+        auto bin = std::make_unique<Bin>();
+        std::memset(static_cast<KsObjBin*>(bin.get()), 0, sizeof(KsObjBin));
+        copyText(bin->name, name.c_str(), KELM_NAME_SIZE);
+        bin->file_open = true;
+        bin->is_session = endsWith(name, ".ses") ? 1 : 0;
+        copyText(bin->source_path, ("D:\\store\\" + name).c_str(), KELM_NAME_SIZE);
+        copyText(bin->buffer_path, ("D:\\work\\" + name).c_str(), KELM_NAME_SIZE);
+        copyText(bin->reopen_path, ("D:\\reopen\\" + name).c_str(), KELM_NAME_SIZE);
+        Bin*& slot = om().table[bin->name];
+        if (slot)
+            return slot;
+        slot = bin.release();
+        return slot;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+Bin* lookup(const char* name) {
+    if (!name)
+        return nullptr;
+    auto it = om().table.find(name);
+    return it == om().table.end() ? nullptr : it->second;
+}
+
+void freeAll() {
+    OmState& s = om();
+    for (auto& entry : s.table)
+        delete entry.second;
+    for (Bin* bin : s.detached)
+        delete bin;
+    s.table.clear();
+    s.detached.clear();
+}
+
+std::string text(const char* t) { return t ? t : "(null)"; }
+
+}  // namespace
+
+namespace StandIn {
+
+void reset() {
+    freeAll();
+    OmState& s = om();
+    s.stored.clear();
+    s.unmapped.clear();
+    s.modified.clear();
+    s.root_modified.clear();
+    s.targ_idx = 1;
+    s.ignore_bad_bin = 0;
+    s.xnl_deletes = 0;
+    KgOm = nullptr;
+    KgOg = nullptr;
+    KgOmNameSync = 0;
+    resetCore();
+    resetBase();
+}
+
+void addStoredBin(const std::string& name) { om().stored.insert(name); }
+
+KsObjBin* mapBin(const std::string& name) { return newBin(name); }
+
+KsObjBin* bin(const std::string& name) { return lookup(name.c_str()); }
+
+void dropBin(const std::string& name) {
+    auto it = om().table.find(name);
+    if (it == om().table.end())
+        return;
+    delete it->second;
+    om().table.erase(it);
+}
+
+void renameBin(const std::string& from, const std::string& to) {
+    auto it = om().table.find(from);
+    if (it == om().table.end())
+        return;
+    Bin* b = it->second;
+    om().table.erase(it);
+    copyText(b->name, to.c_str(), KELM_NAME_SIZE);
+    om().table[b->name] = b;
+}
+
+std::vector<std::string> mappedBins() {
+    std::vector<std::string> names;
+    for (const auto& entry : om().table)
+        names.push_back(entry.first);
+    return names;
+}
+
+const std::vector<std::string>& unmapped() { return om().unmapped; }
+
+void setModifyCount(const std::string& name, int count) {
+    if (Bin* b = lookup(name.c_str()))
+        b->modify_count = count;
+}
+
+void setTargIdx(int result) { om().targ_idx = result; }
+void setBinModified(const std::string& name, int result) { om().modified[name] = result; }
+void setRootModified(const std::string& name, int result, int flag) {
+    om().root_modified[name] = RootResult{result, flag};
+}
+void setXnIgnoreBadBin(int setting) { om().ignore_bad_bin = setting; }
+int xnIgnoreBadBin() { return om().ignore_bad_bin; }
+int xnlListDeletes() { return om().xnl_deletes; }
+bool fileOpen(KsObjBin* b) { return b && static_cast<Bin*>(b)->file_open; }
+
+}  // namespace StandIn
+
+extern "C" {
+
+int KELM_CDECL KrOmInit(int, int) {
+    StandIn::record("KrOmInit");
+    return 0;
+}
+
+int KELM_CDECL KrOmExit(void) {
+    StandIn::record("KrOmExit");
+    return 0;
+}
+
+int KELM_CDECL OmBinPtr(const char* name, KsObjBin** out) {
+    StandIn::record("OmBinPtr", text(name));
+    Bin* b = lookup(name);
+    if (!b)
+        return 0;
+    if (out)
+        *out = b;
+    return 1;
+}
+
+int KELM_CDECL OmBinLocate(const char* name, int, KsObjBin** out) {
+    StandIn::record("OmBinLocate", text(name));
+    if (!name || !om().stored.count(name))
+        return 1;
+    Bin* b = newBin(name);
+    if (!b)
+        return 1;
+    if (out)
+        *out = b;
+    return 0;
+}
+
+const char* KELM_CDECL OmNameGet(KsObjBin* b) {
+    StandIn::record("OmNameGet", nameOf(b));
+    return nameOf(b);
+}
+
+int KELM_CDECL OmNameSet(KsObjBin* b, const char* name) {
+    StandIn::record("OmNameSet", std::string(nameOf(b)) + ", " + text(name));
+    if (!b)
+        return 1;
+    copyText(static_cast<Bin*>(b)->name, name, KELM_NAME_SIZE);
+    return 0;
+}
+
+int KELM_CDECL OmBinMap(KsObjBin* b) {
+    StandIn::record("OmBinMap", nameOf(b));
+    if (!b)
+        return 1;
+    Bin* bin = static_cast<Bin*>(b);
+    try {
+        Bin*& slot = om().table[bin->name];
+        if (slot && slot != bin)
+            om().detached.insert(slot);  // displaced record stays valid
+        slot = bin;
+        om().detached.erase(bin);
+    } catch (...) {
+        return 1;
+    }
+    return 0;
+}
+
+int KELM_CDECL OmBinRemove(const char* name, int) {
+    StandIn::record("OmBinRemove", text(name));
+    auto it = name ? om().table.find(name) : om().table.end();
+    if (it == om().table.end())
+        return 1;
+    try {
+        om().detached.insert(it->second);
+    } catch (...) {
+        return 1;
+    }
+    om().table.erase(it);
+    return 0;
+}
+
+int KELM_CDECL OmBinUnMap(const char* name, int) {
+    StandIn::record("OmBinUnMap", text(name));
+    auto it = name ? om().table.find(name) : om().table.end();
+    if (it == om().table.end())
+        return 1;
+    try {
+        om().unmapped.push_back(it->first);
+    } catch (...) {
+    }
+    delete it->second;
+    om().table.erase(it);
+    return 0;
+}
+
+int KELM_CDECL OmBinBakBinName(KsObjBin* b, char* buffer, int size) {
+    StandIn::record("OmBinBakBinName", nameOf(b));
+    std::string bak = std::string(nameOf(b)) + ".bak";
+    copyText(buffer, bak.c_str(), size);
+    return 0;
+}
+
+int KELM_CDECL OmBinFileClose(KsObjBin* b, int) {
+    StandIn::record("OmBinFileClose", nameOf(b));
+    if (b)
+        static_cast<Bin*>(b)->file_open = false;
+    return 0;
+}
+
+int KELM_CDECL OmBinFileOpen(KsObjBin* b, int) {
+    StandIn::record("OmBinFileOpen", nameOf(b));
+    if (b)
+        static_cast<Bin*>(b)->file_open = true;
+    return 0;
+}
+
+int KELM_CDECL OmBinModified(const char* name) {
+    StandIn::record("OmBinModified", text(name));
+    auto it = name ? om().modified.find(name) : om().modified.end();
+    return it == om().modified.end() ? 0 : it->second;
+}
+
+int KELM_CDECL OmBinRootModified(KsObjBin* b, int* modified) {
+    StandIn::record("OmBinRootModified", nameOf(b));
+    auto it = om().root_modified.find(nameOf(b));
+    if (it == om().root_modified.end())
+        return 0;
+    if (modified)
+        *modified = it->second.flag;
+    return it->second.result;
+}
+
+int KELM_CDECL OmRootSync(const char* name, KsObjBin* b) {
+    StandIn::record("OmRootSync", text(name) + ", " + nameOf(b));
+    return 0;
+}
+
+int KELM_CDECL OmTargIdx(void) {
+    StandIn::record("OmTargIdx");
+    return om().targ_idx;
+}
+
+int KELM_CDECL OmDocBufPath(const char* name, char* sesName, int sesNameSize, char* sesPath,
+                            int sesPathSize) {
+    StandIn::record("OmDocBufPath", text(name));
+    std::string ses = name ? name : "";
+    std::replace(ses.begin(), ses.end(), '\\', '_');
+    ses += ".ses";
+    copyText(sesName, ses.c_str(), sesNameSize);
+    copyText(sesPath, ("S:\\sessions\\" + ses).c_str(), sesPathSize);
+    return 0;
+}
+
+int KELM_CDECL OmDocNewBuf(const char* sesPath, KsObjBin** out) {
+    StandIn::record("OmDocNewBuf", text(sesPath));
+    const char* sep = sesPath ? std::strrchr(sesPath, '\\') : nullptr;
+    Bin* b = newBin(sep ? sep + 1 : text(sesPath));
+    if (!b)
+        return 1;
+    b->is_session = 1;
+    copyText(b->buffer_path, sesPath, KELM_NAME_SIZE);
+    if (out)
+        *out = b;
+    return 0;
+}
+
+int KELM_CDECL OmDocNewBin(const char* name, KsObjBin** out) {
+    StandIn::record("OmDocNewBin", text(name));
+    Bin* b = newBin(text(name));
+    if (!b)
+        return 1;
+    b->is_session = 0;
+    if (out)
+        *out = b;
+    return 0;
+}
+
+int KELM_CDECL OmDocBufInit(KsObjBin* b) {
+    StandIn::record("OmDocBufInit", nameOf(b));
+    return b ? 0 : 1;
+}
+
+int KELM_CDECL OmDocBinInit(KsObjBin* b) {
+    StandIn::record("OmDocBinInit", nameOf(b));
+    return b ? 0 : 1;
+}
+
+int KELM_CDECL OmDocXnlListDelete(KsObjDoc*) {
+    StandIn::record("OmDocXnlListDelete");
+    ++om().xnl_deletes;
+    return 0;
+}
+
+int KELM_CDECL OmDocXnIgnoreBadBin(int ignore) {
+    StandIn::record("OmDocXnIgnoreBadBin", std::to_string(ignore));
+    int previous = om().ignore_bad_bin;
+    om().ignore_bad_bin = ignore;
+    return previous;
+}
+
+}  // extern "C"
