@@ -7,8 +7,9 @@
 #include <set>
 
 #if defined(_WIN32)
-#define NOMINMAX
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
 #else
 #include <unistd.h>

@@ -19,6 +19,10 @@ std::string nameOf(KsObjDoc* record) {
     return record == &recordA ? "A" : record == &recordB ? "B" : record ? "?" : "null";
 }
 
+void setCurrent(KsObjDoc* record) {
+    KgOm = record;
+}
+
 // Logs its label when the last copy of the action holding it goes.
 struct Probe {
     Probe(Strings& l, const char* name) : log(l), label(name) {}
@@ -53,7 +57,6 @@ TEST(NotificationScope, RunsEachActionOnceAndDestroysLeaveBeforeEnter) {
 }
 
 TEST(NotificationScope, RestoresOnExceptionAndNests) {
-    auto setCurrent = [](KsObjDoc* r) { KgOm = r; };
     KgOm = nullptr;
     std::vector<KsObjDoc*> seen;
     try {

@@ -12,21 +12,21 @@ using Registry = SystemTest;
 
 using Strings = std::vector<std::string>;
 
-TEST(Stricmp, ComparesFoldedToLowerCase) {
+// Only equality matters to the registry.
+TEST(Stricmp, EqualExactlyWhenEqualAfterFoldingLetters) {
     struct Case {
         const char* a;
         const char* b;
-        int sign;
+        bool equal;
     };
     const Case cases[] = {
-        {"Part1", "PART1", 0},   {"", "", 0},        {"abc", "abd", -1},
-        {"abc", "ab", 1},        {"ab", "abc", -1},  {"[", "a", -1},  // '[' sorts below 'a'
-        {"\xC4", "\xE4", -1},    {"a\xFF", "A", 1},  // bytes compare unsigned, no folding
+        {"Part1", "PART1", true}, {"", "", true},        {"a-Z_9", "A-z_9", true},
+        {"abc", "abd", false},    {"abc", "ab", false},  {"ab", "abc", false},
+        {"[", "{", false},        {"@", "`", false},     // neighbours of the letters
+        {"\xC4", "\xE4", false}, {"a\xFF", "A", false},  // no folding beyond ASCII
     };
-    for (const Case& c : cases) {
-        int r = ds::_stricmp(c.a, c.b);
-        EXPECT_EQ((r > 0) - (r < 0), c.sign) << '"' << c.a << "\" vs \"" << c.b << '"';
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(ds::_stricmp(c.a, c.b) == 0, c.equal) << '"' << c.a << "\" vs \"" << c.b << '"';
 }
 
 TEST_F(Registry, LookupsIgnoreLetterCaseOnly) {

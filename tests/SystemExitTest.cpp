@@ -21,8 +21,9 @@ ds::Document* listedAtExit[2] = {};
 // A slot that counts its calls and notes KgOg whenever a copy of it goes;
 // the last copies go with the System.
 struct CountingSlot {
-    void operator()(ds::Document*) const { ++emissions; }
+    void operator()(ds::Document*) const { ++*calls; }
     ~CountingSlot() { globalWhenSlotsWent = KgOg; }
+    int* calls;
 };
 
 TEST(SystemExit, TheSystemGoesFirstAndDisconnectsEverySlot) {
@@ -32,10 +33,10 @@ TEST(SystemExit, TheSystemGoesFirstAndDisconnectsEverySlot) {
     ds::Document* kept = listedAtExit[0] = sys->createDocument("Kept");
     ASSERT_NE(kept, nullptr);
     boost::signals2::connection connections[] = {
-        sys->documentCreated.connect(CountingSlot()),
-        sys->documentDeleting.connect(CountingSlot()),
-        sys->documentAdded.connect(CountingSlot()),
-        sys->documentRemoving.connect(CountingSlot()),
+        sys->documentCreated.connect(CountingSlot{&emissions}),
+        sys->documentDeleting.connect(CountingSlot{&emissions}),
+        sys->documentAdded.connect(CountingSlot{&emissions}),
+        sys->documentRemoving.connect(CountingSlot{&emissions}),
     };
     for (const auto& c : connections)
         ASSERT_TRUE(c.connected());
