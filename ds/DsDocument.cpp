@@ -5,7 +5,9 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "DocumentSystem.h"
 #include "DsDatabaseImpl.h"
@@ -246,12 +248,28 @@ bool validName(Variable::Name name) {
     return name > Variable::NameNone && name < Variable::NameSize;
 }
 
+// Named variables are looked up through a view of the caller's text, so
+// that no key is built (and nothing allocated) unless an entry is created.
+std::string_view keyOf(const char* name) {
+    return std::string_view(name);
+}
+
+// Throws what the bit set throws for a position outside it, with the same
+// text on every toolchain.
+std::size_t flagBit(Variable::Flag flag) {
+    auto bit = static_cast<std::size_t>(static_cast<unsigned>(flag));
+    if (bit >= static_cast<std::size_t>(Variable::FlagSize))
+        throw std::out_of_range("invalid bitset<N> position");
+    return bit;
+}
+
 }  // namespace
 
 Variable& Document::variable(Variable::Name name) {
-    assert(validName(name) && "variable is not valid!");
+    assert(name > Variable::NameNone && name < Variable::NameSize && "variable is not valid!");
     if (!validName(name)) {
-        static thread_local Variable scratch;
+        // No slot: hand out a scratch Variable, emptied at every such call.
+        static Variable scratch;
         scratch.FreeContent();
         return scratch;
     }
@@ -259,19 +277,19 @@ Variable& Document::variable(Variable::Name name) {
 }
 
 const Variable& Document::variable(Variable::Name name) const {
-    assert(validName(name) && "variable is not valid!");
+    assert(name > Variable::NameNone && name < Variable::NameSize && "variable is not valid!");
     static const Variable empty;
     return validName(name) ? impl->variables[name] : empty;
 }
 
 void Document::setVariable(Variable::Name name, const Variable& value) {
-    assert(validName(name) && "variable is not valid!");
+    assert(name > Variable::NameNone && name < Variable::NameSize && "variable is not valid!");
     if (validName(name))
-        impl->variables[name] = value;
+        impl->variables[name] = value;  // copies first: storing a slot into itself keeps it
 }
 
 void Document::clearVariable(Variable::Name name) {
-    assert(validName(name) && "variable is not valid!");
+    assert(name > Variable::NameNone && name < Variable::NameSize && "variable is not valid!");
     if (validName(name))
         impl->variables[name].FreeContent();
 }
@@ -279,40 +297,42 @@ void Document::clearVariable(Variable::Name name) {
 const Variable& Document::variable(const char* name, const Variable& fallback) const {
     if (!name)
         return fallback;
-    auto it = impl->named_variables.find(name);
+    auto it = impl->named_variables.find(keyOf(name));
     return it == impl->named_variables.end() ? fallback : it->second;
 }
 
 void Document::setVariable(const char* name, const Variable& value) {
     if (!name)
         return;
-    Variable copy(value);
-    auto it = impl->named_variables.find(name);
-    if (it == impl->named_variables.end())
-        it = impl->named_variables.emplace(std::string(name), Variable()).first;
-    it->second.swap(copy);
+    Variable copy(value);  // first, so that storing an entry into itself keeps it
+    std::string_view key = keyOf(name);
+    auto& map = impl->named_variables;
+    auto it = map.lower_bound(key);
+    if (it == map.end() || it->first != key)
+        it = map.emplace_hint(it, std::string(key), Variable());
+    it->second.swap(copy);  // `copy` destroys the previous value
 }
 
 void Document::clearVariable(const char* name) {
     if (!name)
         return;
-    auto it = impl->named_variables.find(name);
+    auto it = impl->named_variables.find(keyOf(name));
     if (it != impl->named_variables.end())
         it->second.FreeContent();
 }
 
 bool Document::hasVariable(const char* name) {
-    return name && impl->named_variables.find(name) != impl->named_variables.end();
+    return name && impl->named_variables.find(keyOf(name)) != impl->named_variables.end();
 }
 
 bool Document::hasFlag(Variable::Flag flag) const {
     assert(flag > Variable::FlagNone && flag < Variable::FlagSize && "flag is not valid!");
-    return impl->flags.test(static_cast<std::size_t>(static_cast<unsigned>(flag)));
+    return impl->flags.test(flagBit(flag));
 }
 
 void Document::setFlag(Variable::Flag flag, bool on) {
     assert(flag > Variable::FlagNone && flag < Variable::FlagSize && "flag is not valid!");
-    impl->flags.set(static_cast<std::size_t>(static_cast<unsigned>(flag)), on);
+    impl->flags.set(flagBit(flag), on);
 }
 
 // ---------------------------------------------------------------------------
