@@ -350,8 +350,15 @@ void Document::addTransactionOp(char* op, char* arg) {
 }
 
 const char* Document::getAllTransactions() {
-    static std::string result;
+    static std::string result;  // shared by all documents; made once, thread-safely
+
+    // The whole text is built before anything changes, so running out of
+    // memory leaves both the log and the previous result as they were.
+    std::size_t size = 0;
+    for (const std::string& entry : impl->transactions)
+        size += entry.size() + 2;
     std::string collected;
+    collected.reserve(size);
     for (const std::string& entry : impl->transactions) {
         collected += entry;
         collected += "\r\n";
