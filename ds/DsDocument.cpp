@@ -39,6 +39,7 @@ public:
     bool assignName(const char* text);
     void bindDatabases();
     void release();
+    void renameBins(const char* newName);  // carries the bins to a new name
 
     Database* active_db = nullptr;        // the buffer database, not owned separately
     std::unique_ptr<Database> buffer_db;  // wraps the buffer bin
@@ -382,10 +383,103 @@ bool Document::isReferencedModified() const {
 // ---------------------------------------------------------------------------
 // Rename
 
+namespace {
+
+// Points a record field at `to` when, and only when, it holds `from`.
+void repoint(KsObjBin*& field, KsObjBin* from, KsObjBin* to) {
+    if (field == from)
+        field = to;
+}
+
+}  // namespace
+
+void DocumentImpl::renameBins(const char* newName) {
+    // A document without one of its databases (the session document, or a
+    // bin that binding did not obtain) skips that bin's steps.
+    KsObjBin* b = buffer_db ? buffer_db->object() : nullptr;
+    KsObjBin* t = target_db ? target_db->object() : nullptr;
+
+    // The buffer bin follows the new name only when this document alone
+    // holds it; a shared one keeps its name, path and open file.
+    if (b && b->map_count == 1) {
+        char ses_name[KELM_NAME_SIZE] = {};
+        char ses_path[KELM_NAME_SIZE] = {};
+        OmDocBufPath(newName, ses_name, KELM_NAME_SIZE, ses_path, KELM_NAME_SIZE);
+        ses_name[KELM_NAME_SIZE - 1] = '\0';
+        ses_path[KELM_NAME_SIZE - 1] = '\0';
+        OmBinFileClose(b, 1);
+        OmBinRemove(OmNameGet(b), 0);
+        OmNameSet(b, ses_name);
+        KrStrCpy(b->buffer_path, ses_path, KELM_NAME_SIZE);
+        OmBinMap(b);
+        OmBinFileOpen(b, 1);
+    }
+
+    if (!t)
+        return;
+
+    // The backup bin under the target's name before the rename.
+    char bak_name[KELM_NAME_SIZE] = {};
+    OmBinBakBinName(t, bak_name, KELM_NAME_SIZE);
+    bak_name[KELM_NAME_SIZE - 1] = '\0';
+    KsObjBin* k = nullptr;
+    OmBinPtr(bak_name, &k);
+
+    if (t->map_count == 1) {
+        // Only holder: the same record under the new name.
+        OmBinRemove(OmNameGet(t), 0);
+        OmNameSet(t, newName);
+        OmBinMap(t);
+        if (t->root_sync != 0 && KgOmNameSync != 0)
+            OmRootSync(newName, t);
+    } else {
+        // Shared: leave t to its other holders, reopened from its reopen
+        // path, and take the bin of the new name.
+        --t->map_count;
+        OmBinFileClose(t, 1);
+        KrStrCpy(t->source_path, t->reopen_path, KELM_NAME_SIZE);
+        OmBinFileOpen(t, 1);
+        KsObjBin* n = nullptr;
+        if (OmBinLocate(newName, 0, &n) != 0) {
+            n = nullptr;
+            OmDocNewBin(newName, &n);
+            om_doc.target_status |= BinNew;
+        } else {
+            OmDocBinInit(n);
+            om_doc.target_status |= BinLocated;
+        }
+        if (n) {
+            ++n->map_count;
+            om_doc.target_bin = n;
+            repoint(om_doc.primary_bin, t, n);
+            repoint(om_doc.secondary_bin, t, n);
+            repoint(om_doc.active_bin, t, n);
+            target_db->impl->bin = n;
+        } else {
+            // No bin for the new name: t stays the target, so it keeps this
+            // document's hold (release gives it back exactly once).
+            ++t->map_count;
+        }
+    }
+
+    // Re-key a backup bin in memory under the backup name t has now.
+    if (k) {
+        OmBinRemove(bak_name, 0);
+        OmBinBakBinName(t, bak_name, KELM_NAME_SIZE);
+        bak_name[KELM_NAME_SIZE - 1] = '\0';
+        OmNameSet(k, bak_name);
+        OmBinMap(k);
+    }
+}
+
 bool Document::rename(const char* newName) {
     if (!newName || impl->name == newName)
         return false;
-    impl->name = newName;
+    // Copied first, so that running out of memory leaves bins and name as
+    // they were instead of a half-renamed document.
+    std::string stored(newName);
+    impl->renameBins(newName);
+    impl->name.swap(stored);
     return true;
 }
 
