@@ -476,9 +476,10 @@ bool Document::rename(const char* newName) {
     if (!newName || impl->name == newName)
         return false;
     // Copied first, so that running out of memory leaves bins and name as
-    // they were instead of a half-renamed document.
+    // they were instead of a half-renamed document, and so that a text the
+    // renaming itself overwrites (a bin's name) is read only once.
     std::string stored(newName);
-    impl->renameBins(newName);
+    impl->renameBins(stored.c_str());
     impl->name.swap(stored);
     return true;
 }

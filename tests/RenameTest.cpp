@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,8 @@ struct OrderCase {
     bool new_stored;    // OmBinLocate finds "B"
     Calls calls;
 };
+
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.label; }
 
 class RenameOrder : public Rename, public ::testing::WithParamInterface<OrderCase> {};
 
@@ -196,6 +199,8 @@ struct HandOverCase {
     std::uint16_t gained;  // bit added to target_status
 };
 
+void PrintTo(const HandOverCase& c, std::ostream* os) { *os << c.label; }
+
 class RenameHandOver : public Rename, public ::testing::WithParamInterface<HandOverCase> {};
 
 TEST_P(RenameHandOver, SharedTargetIsLeftToItsHolders) {
@@ -318,6 +323,16 @@ TEST_F(Rename, NewNameIsStoredWhole) {
     }
 }
 
+TEST_F(Rename, NewNameMayBeABinNameThatRenamingChanges) {
+    doc = std::make_unique<ds::Document>("A");
+    KsObjBin* b = StandIn::bin("A.ses");
+    KsObjBin* t = StandIn::bin("A");
+    EXPECT_TRUE(doc->rename(doc->bufferDatabase()->name()));  // "A.ses", renamed on the way
+    EXPECT_STREQ(doc->name(), "A.ses");
+    EXPECT_EQ(StandIn::bin("A.ses"), t);
+    EXPECT_EQ(StandIn::bin("A.ses.ses"), b);
+}
+
 TEST_F(Rename, SessionDocumentOnlyStoresTheName) {
     ds::Document& session = ds::Document::Global;
     StandIn::setJournal(true);
@@ -350,7 +365,7 @@ TEST_F(Rename, UnboundDocumentOnlyStoresTheName) {
     EXPECT_TRUE(StandIn::journal().empty());
 }
 
-TEST_F(Rename, OutOfMemoryChangesNothing) {
+TEST_F(Rename, OutOfMemoryStoringTheNameChangesNothing) {
     if (!AllocHook::reachesLibrary())
         GTEST_SKIP() << "the library's allocations do not come through the test program";
     doc = std::make_unique<ds::Document>("A");
