@@ -368,19 +368,27 @@ TEST_F(Rename, UnboundDocumentOnlyStoresTheName) {
 TEST_F(Rename, OutOfMemoryStoringTheNameChangesNothing) {
     if (!AllocHook::reachesLibrary())
         GTEST_SKIP() << "the library's allocations do not come through the test program";
+    // Both bins shared: the first allocation a later step could make is
+    // after the target has been handed over.
     doc = std::make_unique<ds::Document>("A");
+    holdAlso("A.ses");
+    holdAlso("A");
+    KsObjBin* t = StandIn::bin("A");
+    std::string source = t->source_path;
     const char* longName = "a name too long to be stored without allocating";
-    StandIn::setJournal(true);
+
     AllocHook::failNth(1);
     EXPECT_THROW(doc->rename(longName), std::bad_alloc);
     AllocHook::disarm();
-    EXPECT_TRUE(StandIn::journal().empty());
     EXPECT_STREQ(doc->name(), "A");
-    EXPECT_TRUE(mapped("A"));
-    EXPECT_TRUE(mapped("A.ses"));
+    EXPECT_EQ(t->map_count, 2);
+    EXPECT_EQ(t->source_path, source);
+    EXPECT_EQ(doc->targetDatabase()->object(), t);
+    EXPECT_FALSE(mapped(longName));
 
     EXPECT_TRUE(doc->rename(longName));
     EXPECT_STREQ(doc->name(), longName);
+    EXPECT_EQ(t->map_count, 1);
 }
 
 }  // namespace
