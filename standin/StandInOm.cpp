@@ -32,12 +32,14 @@ struct OmState {
     std::map<std::string, Bin*> table;  // mapped bins by name
     std::set<Bin*> detached;            // removed from the table, still valid
     std::set<std::string> stored;       // bins OmBinLocate can find
+    std::map<std::string, std::string> session_names;  // session path -> bin name
     std::vector<std::string> unmapped;
     std::map<std::string, int> modified;
     std::map<std::string, RootResult> root_modified;
     int targ_idx = 1;
     int ignore_bad_bin = 0;
     int xnl_deletes = 0;
+    bool new_bin_fails = false;
 };
 
 OmState& om() {
@@ -112,12 +114,14 @@ void reset() {
     freeAll();
     OmState& s = om();
     s.stored.clear();
+    s.session_names.clear();
     s.unmapped.clear();
     s.modified.clear();
     s.root_modified.clear();
     s.targ_idx = 1;
     s.ignore_bad_bin = 0;
     s.xnl_deletes = 0;
+    s.new_bin_fails = false;
     KgOm = nullptr;
     KgOg = nullptr;
     KgOmNameSync = 0;
@@ -172,6 +176,7 @@ void setXnIgnoreBadBin(int setting) { om().ignore_bad_bin = setting; }
 int xnIgnoreBadBin() { return om().ignore_bad_bin; }
 int xnlListDeletes() { return om().xnl_deletes; }
 bool fileOpen(KsObjBin* b) { return b && static_cast<Bin*>(b)->file_open; }
+void setNewBinFails(bool on) { om().new_bin_fails = on; }
 
 }  // namespace StandIn
 
@@ -322,13 +327,25 @@ int KELM_CDECL OmDocBufPath(const char* name, char* sesName, int sesNameSize, ch
     ses += ".ses";
     copyText(sesName, ses.c_str(), sesNameSize);
     copyText(sesPath, ("S:\\sessions\\" + ses).c_str(), sesPathSize);
+    try {
+        // The buffer bin made from this path bears the (truncated) session name.
+        char name_part[KELM_NAME_SIZE];
+        char path_part[KELM_NAME_SIZE];
+        copyText(name_part, ses.c_str(), KELM_NAME_SIZE);
+        copyText(path_part, ("S:\\sessions\\" + ses).c_str(), KELM_NAME_SIZE);
+        om().session_names[path_part] = name_part;
+    } catch (...) {
+        return 1;
+    }
     return 0;
 }
 
 int KELM_CDECL OmDocNewBuf(const char* sesPath, KsObjBin** out) {
     StandIn::record("OmDocNewBuf", text(sesPath));
+    auto known = sesPath ? om().session_names.find(sesPath) : om().session_names.end();
     const char* sep = sesPath ? std::strrchr(sesPath, '\\') : nullptr;
-    Bin* b = newBin(sep ? sep + 1 : text(sesPath));
+    Bin* b = newBin(known != om().session_names.end() ? known->second.c_str()
+                                                      : sep ? sep + 1 : text(sesPath));
     if (!b)
         return 1;
     b->is_session = 1;
@@ -340,6 +357,8 @@ int KELM_CDECL OmDocNewBuf(const char* sesPath, KsObjBin** out) {
 
 int KELM_CDECL OmDocNewBin(const char* name, KsObjBin** out) {
     StandIn::record("OmDocNewBin", text(name));
+    if (om().new_bin_fails)
+        return 1;
     Bin* b = newBin(text(name));
     if (!b)
         return 1;
