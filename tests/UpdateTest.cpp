@@ -135,9 +135,17 @@ TEST_F(UpdateTest, ReleaseAndRebuildNeedTheCurrentTarget) {
     static KsObjDoc noTarget;
     std::unique_ptr<ds::Document> unbound;
     const Case cases[] = {
-        {"no target database",
+        {"unbound document",
          [&] {
              unbound = std::make_unique<ds::Document>(nullptr);
+             KgOm = unbound->object();
+             return unbound.get();
+         }},
+        {"target bin not obtained",
+         [&] {
+             StandIn::setNewBinFails(true);
+             unbound = std::make_unique<ds::Document>("NoTarget");
+             StandIn::setNewBinFails(false);
              KgOm = unbound->object();
              return unbound.get();
          }},
