@@ -178,16 +178,19 @@ bool fileOpen(KsObjBin* b) { return b && static_cast<Bin*>(b)->file_open; }
 extern "C" {
 
 int KELM_CDECL KrOmInit(int, int) {
+    const StandIn::PlatformCall call;
     StandIn::record("KrOmInit");
     return 0;
 }
 
 int KELM_CDECL KrOmExit(void) {
+    const StandIn::PlatformCall call;
     StandIn::record("KrOmExit");
     return 0;
 }
 
 int KELM_CDECL OmBinPtr(const char* name, KsObjBin** out) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmBinPtr", text(name));
     Bin* b = lookup(name);
     if (!b)
@@ -198,6 +201,7 @@ int KELM_CDECL OmBinPtr(const char* name, KsObjBin** out) {
 }
 
 int KELM_CDECL OmBinLocate(const char* name, int, KsObjBin** out) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmBinLocate", text(name));
     if (!name || !om().stored.count(name))
         return 1;
@@ -210,11 +214,13 @@ int KELM_CDECL OmBinLocate(const char* name, int, KsObjBin** out) {
 }
 
 const char* KELM_CDECL OmNameGet(KsObjBin* b) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmNameGet", nameOf(b));
     return nameOf(b);
 }
 
 int KELM_CDECL OmNameSet(KsObjBin* b, const char* name) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmNameSet", std::string(nameOf(b)) + ", " + text(name));
     if (!b)
         return 1;
@@ -223,6 +229,7 @@ int KELM_CDECL OmNameSet(KsObjBin* b, const char* name) {
 }
 
 int KELM_CDECL OmBinMap(KsObjBin* b) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmBinMap", nameOf(b));
     if (!b)
         return 1;
@@ -240,6 +247,7 @@ int KELM_CDECL OmBinMap(KsObjBin* b) {
 }
 
 int KELM_CDECL OmBinRemove(const char* name, int) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmBinRemove", text(name));
     auto it = name ? om().table.find(name) : om().table.end();
     if (it == om().table.end())
@@ -254,6 +262,7 @@ int KELM_CDECL OmBinRemove(const char* name, int) {
 }
 
 int KELM_CDECL OmBinUnMap(const char* name, int) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmBinUnMap", text(name));
     auto it = name ? om().table.find(name) : om().table.end();
     if (it == om().table.end())
@@ -268,6 +277,7 @@ int KELM_CDECL OmBinUnMap(const char* name, int) {
 }
 
 int KELM_CDECL OmBinBakBinName(KsObjBin* b, char* buffer, int size) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmBinBakBinName", nameOf(b));
     std::string bak = std::string(nameOf(b)) + ".bak";
     copyText(buffer, bak.c_str(), size);
@@ -275,6 +285,7 @@ int KELM_CDECL OmBinBakBinName(KsObjBin* b, char* buffer, int size) {
 }
 
 int KELM_CDECL OmBinFileClose(KsObjBin* b, int) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmBinFileClose", nameOf(b));
     if (b)
         static_cast<Bin*>(b)->file_open = false;
@@ -282,6 +293,7 @@ int KELM_CDECL OmBinFileClose(KsObjBin* b, int) {
 }
 
 int KELM_CDECL OmBinFileOpen(KsObjBin* b, int) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmBinFileOpen", nameOf(b));
     if (b)
         static_cast<Bin*>(b)->file_open = true;
@@ -289,12 +301,14 @@ int KELM_CDECL OmBinFileOpen(KsObjBin* b, int) {
 }
 
 int KELM_CDECL OmBinModified(const char* name) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmBinModified", text(name));
     auto it = name ? om().modified.find(name) : om().modified.end();
     return it == om().modified.end() ? 0 : it->second;
 }
 
 int KELM_CDECL OmBinRootModified(KsObjBin* b, int* modified) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmBinRootModified", nameOf(b));
     auto it = om().root_modified.find(nameOf(b));
     if (it == om().root_modified.end())
@@ -305,17 +319,20 @@ int KELM_CDECL OmBinRootModified(KsObjBin* b, int* modified) {
 }
 
 int KELM_CDECL OmRootSync(const char* name, KsObjBin* b) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmRootSync", text(name) + ", " + nameOf(b));
     return 0;
 }
 
 int KELM_CDECL OmTargIdx(void) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmTargIdx");
     return om().targ_idx;
 }
 
 int KELM_CDECL OmDocBufPath(const char* name, char* sesName, int sesNameSize, char* sesPath,
                             int sesPathSize) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmDocBufPath", text(name));
     std::string ses = name ? name : "";
     std::replace(ses.begin(), ses.end(), '\\', '_');
@@ -326,6 +343,7 @@ int KELM_CDECL OmDocBufPath(const char* name, char* sesName, int sesNameSize, ch
 }
 
 int KELM_CDECL OmDocNewBuf(const char* sesPath, KsObjBin** out) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmDocNewBuf", text(sesPath));
     const char* sep = sesPath ? std::strrchr(sesPath, '\\') : nullptr;
     Bin* b = newBin(sep ? sep + 1 : text(sesPath));
@@ -339,6 +357,7 @@ int KELM_CDECL OmDocNewBuf(const char* sesPath, KsObjBin** out) {
 }
 
 int KELM_CDECL OmDocNewBin(const char* name, KsObjBin** out) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmDocNewBin", text(name));
     Bin* b = newBin(text(name));
     if (!b)
@@ -350,22 +369,26 @@ int KELM_CDECL OmDocNewBin(const char* name, KsObjBin** out) {
 }
 
 int KELM_CDECL OmDocBufInit(KsObjBin* b) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmDocBufInit", nameOf(b));
     return b ? 0 : 1;
 }
 
 int KELM_CDECL OmDocBinInit(KsObjBin* b) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmDocBinInit", nameOf(b));
     return b ? 0 : 1;
 }
 
 int KELM_CDECL OmDocXnlListDelete(KsObjDoc*) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmDocXnlListDelete");
     ++om().xnl_deletes;
     return 0;
 }
 
 int KELM_CDECL OmDocXnIgnoreBadBin(int ignore) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmDocXnIgnoreBadBin", std::to_string(ignore));
     int previous = om().ignore_bad_bin;
     om().ignore_bad_bin = ignore;
