@@ -123,11 +123,16 @@ void DocumentImpl::bindDatabases() {
 
 namespace {
 
-// Unmaps the backup bin of `bin`.
+// Unmaps the backup bin of `bin`, unless the library holds a bin of that
+// name: a document may be named like another bin's backup, and unmapping
+// its bin would leave its Database dangling.
 void unmapBackup(KsObjBin* bin) {
     char bak_name[KELM_NAME_SIZE] = {};
     OmBinBakBinName(bin, bak_name, KELM_NAME_SIZE);
     bak_name[KELM_NAME_SIZE - 1] = '\0';
+    KsObjBin* bak = nullptr;
+    if (OmBinPtr(bak_name, &bak) != 0 && bak && bak->map_count > 0)
+        return;
     OmBinUnMap(bak_name, 0);
 }
 
