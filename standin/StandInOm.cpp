@@ -86,18 +86,31 @@ Bin* newBin(const std::string& name) noexcept {
     }
 }
 
+std::map<std::string, Bin*>::iterator find(const char* name) {
+    return name ? om().table.find(name) : om().table.end();
+}
+
 Bin* lookup(const char* name) {
-    if (!name)
-        return nullptr;
-    auto it = om().table.find(name);
+    auto it = find(name);
     return it == om().table.end() ? nullptr : it->second;
+}
+
+// Frees a record and forgets it wherever the table or the detached set
+// still has it.
+void destroy(Bin* bin) {
+    OmState& s = om();
+    s.detached.erase(bin);
+    for (auto it = s.table.begin(); it != s.table.end();)
+        it = it->second == bin ? s.table.erase(it) : std::next(it);
+    delete bin;
 }
 
 void freeAll() {
     OmState& s = om();
+    std::set<Bin*> all(s.detached);
     for (auto& entry : s.table)
-        delete entry.second;
-    for (Bin* bin : s.detached)
+        all.insert(entry.second);
+    for (Bin* bin : all)
         delete bin;
     s.table.clear();
     s.detached.clear();
@@ -134,11 +147,10 @@ KsObjBin* mapBin(const std::string& name) { return newBin(name); }
 KsObjBin* bin(const std::string& name) { return lookup(name.c_str()); }
 
 void dropBin(const std::string& name) {
-    auto it = om().table.find(name);
+    auto it = find(name.c_str());
     if (it == om().table.end())
         return;
-    delete it->second;
-    om().table.erase(it);
+    destroy(it->second);
 }
 
 void renameBin(const std::string& from, const std::string& to) {
@@ -251,7 +263,7 @@ int KELM_CDECL OmBinMap(KsObjBin* b) {
 int KELM_CDECL OmBinRemove(const char* name, int) {
     const StandIn::PlatformCall call;
     StandIn::record("OmBinRemove", text(name));
-    auto it = name ? om().table.find(name) : om().table.end();
+    auto it = find(name);
     if (it == om().table.end())
         return 1;
     try {
@@ -266,15 +278,14 @@ int KELM_CDECL OmBinRemove(const char* name, int) {
 int KELM_CDECL OmBinUnMap(const char* name, int) {
     const StandIn::PlatformCall call;
     StandIn::record("OmBinUnMap", text(name));
-    auto it = name ? om().table.find(name) : om().table.end();
+    auto it = find(name);
     if (it == om().table.end())
         return 1;
     try {
         om().unmapped.push_back(it->first);
     } catch (...) {
     }
-    delete it->second;
-    om().table.erase(it);
+    destroy(it->second);
     return 0;
 }
 
