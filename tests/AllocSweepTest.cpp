@@ -77,10 +77,16 @@ std::string ok() { return std::string(); }
 
 char* text(const char* t) { return const_cast<char*>(t); }
 
+// A call into the library: only its allocations are made to fail.
+template <class F>
+auto lib(F&& f) -> decltype(f()) {
+    return SystemModel::call(std::forward<F>(f));
+}
+
 std::vector<Step> scenario() {
     using D = ds::Document;
     return {
-        {"init", nullptr, [](World& w) { w.sys->init(); }, nullptr},
+        {"init", nullptr, [](World& w) { lib([&] { w.sys->init(); }); }, nullptr},
         {"createDocument", nullptr, [](World& w) { w.model.create(kA); }, nullptr},
         {"createDocument of a path", nullptr, [](World& w) { w.model.create(kPathB); }, nullptr},
         {"createDocument sharing bins", nullptr, [](World& w) { w.model.create(kPathB2); },
@@ -88,23 +94,32 @@ std::vector<Step> scenario() {
         {"createDocument of a taken name", nullptr,
          [](World& w) { w.model.create("ASSEMBLY-ONE-MAIN"); }, nullptr},
         {"Document constructed and destroyed", nullptr,
-         [](World&) { ds::Document direct("Standalone-Document-Name"); }, nullptr},
+         [](World&) { lib([] { ds::Document direct("Standalone-Document-Name"); }); }, nullptr},
         {"appendDirectory", nullptr,
-         [](World& w) { w.sys->appendDirectory("C:\\extra\\search-directory"); }, nullptr},
+         [](World& w) { lib([&] { w.sys->appendDirectory("C:\\extra\\search-directory"); }); }, nullptr},
         {"setVariable of a slot", nullptr,
-         [](World& w) { w.doc(kA)->setVariable(ds::Variable::Name3, longText('x')); },
+         [](World& w) {
+             const ds::Variable v(longText('x'));
+             lib([&] { w.doc(kA)->setVariable(ds::Variable::Name3, v); });
+         },
          [](World& w, bool threw) {
              std::string v = w.slotText(kA, ds::Variable::Name3);
              return v == (threw ? "<empty>" : longText('x')) ? ok() : "slot 3 holds " + v;
          }},
         {"setVariable of a slot, replacing", nullptr,
-         [](World& w) { w.doc(kA)->setVariable(ds::Variable::Name3, longText('z')); },
+         [](World& w) {
+             const ds::Variable v(longText('z'));
+             lib([&] { w.doc(kA)->setVariable(ds::Variable::Name3, v); });
+         },
          [](World& w, bool threw) {
              std::string v = w.slotText(kA, ds::Variable::Name3);
              return v == longText(threw ? 'x' : 'z') ? ok() : "slot 3 holds " + v;
          }},
         {"setVariable by name", nullptr,
-         [](World& w) { w.doc(kA)->setVariable(kVar, ds::Variable(longText('y'))); },
+         [](World& w) {
+             const ds::Variable v(longText('y'));
+             lib([&] { w.doc(kA)->setVariable(kVar, v); });
+         },
          [](World& w, bool threw) {
              ds::Document* a = w.doc(kA);
              const ds::Variable none;
@@ -116,10 +131,15 @@ std::vector<Step> scenario() {
                         : "the named variable is lost";
          }},
         {"setVariable on the session document", nullptr,
-         [](World&) { D::Global.setVariable(ds::Variable::Name0, longText('g')); }, nullptr},
+         [](World&) {
+             const ds::Variable v(longText('g'));
+             lib([&] { D::Global.setVariable(ds::Variable::Name0, v); });
+         }, nullptr},
         {"addTransactionOp with an argument", nullptr,
          [](World& w) {
-             w.doc(kA)->addTransactionOp(text("Move-an-operation-text"), text("Part-argument-text"));
+             lib([&] {
+                 w.doc(kA)->addTransactionOp(text("Move-an-operation-text"), text("Part-argument-text"));
+             });
          },
          [](World& w, bool threw) {
              if (!threw)
@@ -127,14 +147,19 @@ std::vector<Step> scenario() {
              return ok();
          }},
         {"addTransactionOp without an argument", nullptr,
-         [](World& w) { w.doc(kA)->addTransactionOp(text("Save-the-whole-document"), nullptr); },
+         [](World& w) {
+             lib([&] { w.doc(kA)->addTransactionOp(text("Save-the-whole-document"), nullptr); });
+         },
          [](World& w, bool threw) {
              if (!threw)
                  w.log.push_back("Save-the-whole-document");
              return ok();
          }},
         {"getAllTransactions", nullptr,
-         [](World& w) { w.saved = w.doc(kA)->getAllTransactions(); },
+         [](World& w) {
+             const char* all = lib([&] { return w.doc(kA)->getAllTransactions(); });
+             w.saved = all;
+         },
          [](World& w, bool threw) {
              std::string all;
              for (const std::string& e : w.log)
@@ -207,8 +232,10 @@ std::vector<Step> scenario() {
         {"flags", nullptr,
          [](World& w) {
              if (ds::Document* d = w.doc(kA)) {
-                 d->setFlag(ds::Variable::Flag1, true);
-                 (void)d->hasFlag(ds::Variable::Flag1);
+                 lib([&] {
+                     d->setFlag(ds::Variable::Flag1, true);
+                     (void)d->hasFlag(ds::Variable::Flag1);
+                 });
              }
          },
          nullptr},
@@ -230,7 +257,7 @@ std::vector<Step> scenario() {
              });
          },
          nullptr},
-        {"clearDocuments", nullptr, [](World& w) { w.sys->clearDocuments(); }, nullptr},
+        {"clearDocuments", nullptr, [](World& w) { lib([&] { w.sys->clearDocuments(); }); }, nullptr},
     };
 }
 
@@ -267,7 +294,7 @@ Trial runTrial(const std::vector<Step>& steps, std::size_t k, long n) {
         const bool armed = i == k;
         long before = AllocHook::failures.load();
         if (armed && n > 0) {
-            AllocHook::exempt = [] { return StandIn::platformDepth() > 0; };
+            AllocHook::exempt = &SystemModel::exempt;
             AllocHook::failNth(n);
         }
         bool threw = false;

@@ -75,6 +75,13 @@ public:
     struct Doc {
         std::string name;
         std::map<std::string, std::int32_t> refs;  // referenced bin -> recorded count
+        // Host state, for programs that model it: slot values (-1: empty),
+        // named values (-1: an empty entry), flags, the transaction log.
+        int slots[ds::Variable::NameSize] = {-1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                              -1, -1, -1, -1, -1, -1, -1, -1, -1};
+        std::map<std::string, int> named;
+        bool flags[ds::Variable::FlagSize] = {false, false};
+        std::vector<std::string> log;
     };
 
     /// Host actions run inside the notifications (outermost only); null: none.
@@ -89,6 +96,27 @@ public:
 
     /// A record no document owns, for KgOm and KgOg.
     KsObjDoc foreign{};
+
+    /// Non-zero while the model's own bookkeeping runs (also inside a
+    /// notification); out-of-memory tests fail no allocation then.
+    static inline int busy = 0;
+    /// Library calls in progress that the model or a test made through
+    /// call(); out-of-memory tests fail only allocations made inside one.
+    static inline int in_library = 0;
+
+    /// Whether out-of-memory tests leave the allocation under way alone.
+    static bool exempt() { return busy > 0 || in_library == 0 || StandIn::platformDepth() > 0; }
+
+    /// Runs f, a call into the library, outside the model's bookkeeping.
+    template <class F>
+    static auto call(F&& f) -> decltype(f()) {
+        struct Inside {
+            int saved = busy;
+            Inside() { ++in_library, busy = 0; }
+            ~Inside() { --in_library, busy = saved; }
+        } inside;
+        return f();
+    }
 
     SystemModel() {
         ds::System* sys = ds::System::instance();
@@ -153,6 +181,7 @@ public:
     const std::vector<ds::Document*>& listedDocs() const { return order_; }
     bool live(const ds::Document* d) const { return docs_.count(const_cast<ds::Document*>(d)) != 0; }
     const Doc& doc(ds::Document* d) const { return docs_.at(d); }
+    Doc& state(ds::Document* d) { return docs_.at(d); }
 
     /// The holders the model counts for a bin.
     int holdersOf(const KsObjBin* bin) const {
@@ -172,9 +201,10 @@ public:
     /// createDocument; checks the result against the model.
     ds::Document* create(const char* arg) {
         ds::System* sys = ds::System::instance();
+        Busy busy_now;
         const bool refused = !arg || findListed(arg) != nullptr;
         const std::size_t before = order_.size();
-        ds::Document* d = sys->createDocument(arg);
+        ds::Document* d = call([&] { return sys->createDocument(arg); });
         if (depth_ > 0)  // the registry may refuse calls from listeners
             return live(d) ? d : nullptr;
         if (refused) {
@@ -192,22 +222,25 @@ public:
     }
 
     bool remove(const char* name) {
+        Busy busy_now;
         const bool found = name && findListed(name);
-        bool r = ds::System::instance()->deleteDocument(name);
+        bool r = call([&] { return ds::System::instance()->deleteDocument(name); });
         expect(r == found || depth_ > 0, "deleteDocument's result is wrong");
         return r;
     }
 
     /// renameDocument; checks the result and the name.
     bool renameListed(const char* oldName, const char* newName) {
+        Busy busy_now;
         ds::Document* d = oldName ? findListed(oldName) : nullptr;
         const bool taken = newName && findListed(newName);
         std::string before = d ? docs_.at(d).name : std::string();
-        bool r = ds::System::instance()->renameDocument(oldName, newName);
+        bool r = call([&] { return ds::System::instance()->renameDocument(oldName, newName); });
         if (!oldName || !newName || depth_ > 0)
             return r;
         if (!d) {
-            expect(r, "renameDocument of an unlisted name did not return true");
+            // Nothing was renamed: reported as a failure.
+            expect(!r, "renameDocument of an unlisted name did not return false");
         } else if (taken) {
             expect(!r, "renameDocument to a taken name did not return false");
         } else {
@@ -220,8 +253,9 @@ public:
 
     /// Document::rename; checks the result.
     bool rename(ds::Document* d, const char* newName) {
+        Busy busy_now;
         const bool differs = newName && docs_.at(d).name != newName;
-        bool r = d->rename(newName);
+        bool r = call([&] { return d->rename(newName); });
         expect(r == differs, "Document::rename's result is wrong");
         if (r)
             docs_.at(d).name = newName;
@@ -259,6 +293,7 @@ public:
     /// Document::update with the predicted effect on the referenced bins.
     /// Exceptions pass on after the model took what survives.
     bool update(ds::Document* d, int flags) {
+        Busy busy_now;
         Doc* m = d == &ds::Document::Global ? nullptr : &docs_.at(d);
         const bool target_ok = currentTargetTest(d);
         std::map<std::string, std::int32_t> rebuilt;
@@ -272,7 +307,7 @@ public:
         if (m && (flags & ds::Document::UpdateRelease) && target_ok)
             m->refs.clear();
         delivered_ = false;
-        bool r = d->update(flags);  // an exception leaves the rebuild undone
+        bool r = call([&] { return d->update(flags); });  // an exception: the rebuild is undone
         expect(r, "update returned false");
         if (m && (flags & ds::Document::UpdateRebuild) && target_ok) {
             m->refs.clear();
@@ -380,11 +415,18 @@ public:
     static KsObjBin* binOf(ds::Database* db) { return db ? db->object() : nullptr; }
 
 private:
+    struct Busy {
+        Busy() { ++busy; }
+        ~Busy() { --busy; }
+    };
+
     // Host actions run only in the outermost notification, so that a
     // listener's own operations are told without acting again.
     template <class F>
     void act(const std::function<void(ds::Document*)>& action, ds::Document* d, F&& track_first) {
+        ++busy;
         track_first();
+        --busy;
         if (action && depth_ == 0) {
             ++depth_;
             try {
@@ -421,11 +463,13 @@ private:
         });
     }
     void deleting(ds::Document* d) {
-        expect(live(d), "documentDeleting announced a document that is not live");
         // The action first: the document is deleted only when no slot threw.
-        act(on_deleting, d, [] {});
+        act(on_deleting, d, [&] {
+            expect(live(d), "documentDeleting announced a document that is not live");
+        });
         // Forget it now: the registry deletes it when this, the last slot,
         // returns. A nested deletion may have forgotten it already.
+        const Busy busy_now;
         auto it = std::find(order_.begin(), order_.end(), d);
         if (it != order_.end())
             order_.erase(it);
