@@ -95,13 +95,13 @@ Bin* lookup(const char* name) {
     return it == om().table.end() ? nullptr : it->second;
 }
 
-// Frees a record and forgets it wherever the table or the detached set
-// still has it.
-void destroy(Bin* bin) {
+// Unmaps the table entry `it` and frees its record, which the detached set
+// may still hold as well.
+void destroy(std::map<std::string, Bin*>::iterator it) {
     OmState& s = om();
+    Bin* bin = it->second;
+    s.table.erase(it);
     s.detached.erase(bin);
-    for (auto it = s.table.begin(); it != s.table.end();)
-        it = it->second == bin ? s.table.erase(it) : std::next(it);
     delete bin;
 }
 
@@ -150,7 +150,7 @@ void dropBin(const std::string& name) {
     auto it = find(name.c_str());
     if (it == om().table.end())
         return;
-    destroy(it->second);
+    destroy(it);
 }
 
 void renameBin(const std::string& from, const std::string& to) {
@@ -285,7 +285,7 @@ int KELM_CDECL OmBinUnMap(const char* name, int) {
         om().unmapped.push_back(it->first);
     } catch (...) {
     }
-    destroy(it->second);
+    destroy(it);
     return 0;
 }
 
