@@ -16,6 +16,15 @@
 #include "DocumentSystem.h"
 #include "StandIn.h"
 
+// The floor compares with the registry's own _stricmp (the runtime's on
+// Windows, the library's equivalent elsewhere).
+#if __has_include("DsStricmp.h")
+#include "DsStricmp.h"
+using TALVOR::KELM::Ds::_stricmp;
+#else
+inline int _stricmp(const char* a, const char* b) { return strcasecmp(a, b); }
+#endif
+
 namespace {
 
 namespace ds = TALVOR::KELM::Ds;
@@ -208,7 +217,7 @@ void RegistryFloor(benchmark::State& state) {
     for (auto _ : state) {
         int equal = 0;
         for (const std::string& n : names)
-            equal += strcasecmp(kNew, n.c_str()) == 0;
+            equal += _stricmp(kNew, n.c_str()) == 0;
         benchmark::DoNotOptimize(equal);
     }
 }

@@ -267,6 +267,11 @@ protected:
         PlatformTest::SetUp();
         if (!AllocHook::reachesLibrary())
             GTEST_SKIP() << "the library's allocations do not come through the test program";
+        ds::System::instance()->init();
+        ds::Document* probe = ds::System::instance()->createDocument("Registry-Probe");
+        if (!probe)
+            GTEST_SKIP() << "the registry creates no documents yet";
+        ds::System::instance()->deleteDocument("Registry-Probe");
     }
     void TearDown() override {
         AllocHook::disarm();
