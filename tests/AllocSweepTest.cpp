@@ -176,7 +176,7 @@ std::vector<Step> scenario() {
          [](World& w) {
              for (const char* r : {kRef1, kRef2})
                  StandIn::mapBin(r);
-             w.model.listed = {kRef1, kRef2, kB, kA, "Missing-Bin-Name"};
+             w.model.listed = {kRef1, kRef2, kB, "Missing-Bin-Name"};
              w.model.setLister(SystemModel::Lister::Normal);
          },
          [](World& w) { w.asCurrent(kA, [&] { w.model.update(w.doc(kA), D::UpdateRebuild); }); },
@@ -192,7 +192,7 @@ std::vector<Step> scenario() {
              for (const char* r : {kRef3, kRef4})
                  StandIn::mapBin(r);
              StandIn::setBinModified(kRef4, 1);
-             w.model.listed = {kRef1, kRef3, kRef4, kA};
+             w.model.listed = {kRef1, kRef3, kRef4};
          },
          [](World& w) { w.asCurrent(kA, [&] { w.model.update(w.doc(kA), D::UpdateRebuild); }); },
          nullptr},

@@ -31,4 +31,25 @@ TEST_F(FuzzFindings, ReleaseStillUnmapsAnUnheldBackup) {
     EXPECT_FALSE(mapped("A.bak"));
 }
 
+// Open fault, kept disabled until rename mends it: a document that lists
+// its own target bin has an entry without a hold. When rename hands that
+// shared target over to its other holders, the entry names a bin that is
+// no longer the target, so release takes a count it never added, and the
+// bin is unmapped while another document's Database still wraps it.
+TEST_F(FuzzFindings, DISABLED_RenameOfASharedTargetTheDocumentReferences) {
+    ds::System::instance()->init();
+    auto a = std::make_unique<ds::Document>("C:\\one\\A");
+    auto twin = std::make_unique<ds::Document>("D:\\two\\A");  // shares bin "A"
+    KgOm = a->object();
+    StandIn::setReferencedBins({"A"});
+    a->update(ds::Document::UpdateRebuild);
+    ASSERT_EQ(holders("A"), 2) << "the two Databases; the own target is not counted";
+
+    a->rename("B");
+    EXPECT_EQ(holders("A"), 1) << "only the twin holds the old target now";
+    a.reset();
+    EXPECT_EQ(holders("A"), 1) << "the twin's Database still holds it";
+    EXPECT_EQ(twin->targetDatabase()->object(), StandIn::bin("A"));
+}
+
 }  // namespace
