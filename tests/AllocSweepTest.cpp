@@ -211,17 +211,17 @@ std::vector<Step> scenario() {
          }},
         {"renameDocument, shared target", nullptr,
          [](World& w) { w.model.renameListed(kB, kC); }, nullptr},
-        {"Document::rename back", nullptr,
+        {"Document::rename", nullptr,
          [](World& w) {
              if (ds::Document* d = w.doc(kRenamedA))
-                 w.model.rename(d, kA);
+                 w.model.rename(d, "Assembly-One-Again");
          },
          nullptr},
         {"update(UpdateRelease | UpdateRebuild)",
          [](World& w) { w.model.listed = {kRef2, kRef3}; },
          [](World& w) {
-             w.asCurrent(kA, [&] {
-                 if (ds::Document* d = w.doc(kA))
+             w.asCurrent("Assembly-One-Again", [&] {
+                 if (ds::Document* d = w.doc("Assembly-One-Again"))
                      w.model.update(d, D::UpdateRelease | D::UpdateRebuild);
              });
          },
@@ -231,7 +231,7 @@ std::vector<Step> scenario() {
          nullptr},
         {"flags", nullptr,
          [](World& w) {
-             if (ds::Document* d = w.doc(kA)) {
+             if (ds::Document* d = w.doc("Assembly-One-Again")) {
                  lib([&] {
                      d->setFlag(ds::Variable::Flag1, true);
                      (void)d->hasFlag(ds::Variable::Flag1);
