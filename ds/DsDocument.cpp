@@ -5,7 +5,9 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "DocumentSystem.h"
 #include "DsDatabaseImpl.h"
@@ -37,6 +39,7 @@ public:
     bool assignName(const char* text);
     void bindDatabases();
     void release();
+    void renameBins(const char* newName);  // carries the bins to a new name
 
     Database* active_db = nullptr;        // the buffer database, not owned separately
     std::unique_ptr<Database> buffer_db;  // wraps the buffer bin
@@ -123,11 +126,17 @@ void DocumentImpl::bindDatabases() {
 
 namespace {
 
-// Unmaps the backup bin of `bin`.
+// Unmaps the backup bin of `bin`, unless the library holds a bin of that
+// name or the name is the bin's own: a document may be named like another
+// bin's backup, and a name cut to 255 bytes may lose the backup's suffix.
+// Either would leave a Database or the caller with a freed bin.
 void unmapBackup(KsObjBin* bin) {
     char bak_name[KELM_NAME_SIZE] = {};
     OmBinBakBinName(bin, bak_name, KELM_NAME_SIZE);
     bak_name[KELM_NAME_SIZE - 1] = '\0';
+    KsObjBin* bak = nullptr;
+    if (OmBinPtr(bak_name, &bak) != 0 && bak && (bak == bin || bak->map_count > 0))
+        return;
     OmBinUnMap(bak_name, 0);
 }
 
@@ -246,12 +255,28 @@ bool validName(Variable::Name name) {
     return name > Variable::NameNone && name < Variable::NameSize;
 }
 
+// Named variables are looked up through a view of the caller's text, so
+// that no key is built (and nothing allocated) unless an entry is created.
+std::string_view keyOf(const char* name) {
+    return std::string_view(name);
+}
+
+// Throws what the bit set throws for a position outside it, with the same
+// text on every toolchain.
+std::size_t flagBit(Variable::Flag flag) {
+    auto bit = static_cast<std::size_t>(static_cast<unsigned>(flag));
+    if (bit >= static_cast<std::size_t>(Variable::FlagSize))
+        throw std::out_of_range("invalid bitset<N> position");
+    return bit;
+}
+
 }  // namespace
 
 Variable& Document::variable(Variable::Name name) {
-    assert(validName(name) && "variable is not valid!");
+    assert(name > Variable::NameNone && name < Variable::NameSize && "variable is not valid!");
     if (!validName(name)) {
-        static thread_local Variable scratch;
+        // No slot: hand out a scratch Variable, emptied at every such call.
+        static Variable scratch;
         scratch.FreeContent();
         return scratch;
     }
@@ -259,19 +284,19 @@ Variable& Document::variable(Variable::Name name) {
 }
 
 const Variable& Document::variable(Variable::Name name) const {
-    assert(validName(name) && "variable is not valid!");
+    assert(name > Variable::NameNone && name < Variable::NameSize && "variable is not valid!");
     static const Variable empty;
     return validName(name) ? impl->variables[name] : empty;
 }
 
 void Document::setVariable(Variable::Name name, const Variable& value) {
-    assert(validName(name) && "variable is not valid!");
+    assert(name > Variable::NameNone && name < Variable::NameSize && "variable is not valid!");
     if (validName(name))
-        impl->variables[name] = value;
+        impl->variables[name] = value;  // copies first: storing a slot into itself keeps it
 }
 
 void Document::clearVariable(Variable::Name name) {
-    assert(validName(name) && "variable is not valid!");
+    assert(name > Variable::NameNone && name < Variable::NameSize && "variable is not valid!");
     if (validName(name))
         impl->variables[name].FreeContent();
 }
@@ -279,40 +304,42 @@ void Document::clearVariable(Variable::Name name) {
 const Variable& Document::variable(const char* name, const Variable& fallback) const {
     if (!name)
         return fallback;
-    auto it = impl->named_variables.find(name);
+    auto it = impl->named_variables.find(keyOf(name));
     return it == impl->named_variables.end() ? fallback : it->second;
 }
 
 void Document::setVariable(const char* name, const Variable& value) {
     if (!name)
         return;
-    Variable copy(value);
-    auto it = impl->named_variables.find(name);
-    if (it == impl->named_variables.end())
-        it = impl->named_variables.emplace(std::string(name), Variable()).first;
-    it->second.swap(copy);
+    Variable copy(value);  // first, so that storing an entry into itself keeps it
+    std::string_view key = keyOf(name);
+    auto& map = impl->named_variables;
+    auto it = map.lower_bound(key);
+    if (it == map.end() || it->first != key)
+        it = map.emplace_hint(it, std::string(key), Variable());
+    it->second.swap(copy);  // `copy` destroys the previous value
 }
 
 void Document::clearVariable(const char* name) {
     if (!name)
         return;
-    auto it = impl->named_variables.find(name);
+    auto it = impl->named_variables.find(keyOf(name));
     if (it != impl->named_variables.end())
         it->second.FreeContent();
 }
 
 bool Document::hasVariable(const char* name) {
-    return name && impl->named_variables.find(name) != impl->named_variables.end();
+    return name && impl->named_variables.find(keyOf(name)) != impl->named_variables.end();
 }
 
 bool Document::hasFlag(Variable::Flag flag) const {
     assert(flag > Variable::FlagNone && flag < Variable::FlagSize && "flag is not valid!");
-    return impl->flags.test(static_cast<std::size_t>(static_cast<unsigned>(flag)));
+    return impl->flags.test(flagBit(flag));
 }
 
 void Document::setFlag(Variable::Flag flag, bool on) {
     assert(flag > Variable::FlagNone && flag < Variable::FlagSize && "flag is not valid!");
-    impl->flags.set(static_cast<std::size_t>(static_cast<unsigned>(flag)), on);
+    impl->flags.set(flagBit(flag), on);
 }
 
 // ---------------------------------------------------------------------------
@@ -330,8 +357,15 @@ void Document::addTransactionOp(char* op, char* arg) {
 }
 
 const char* Document::getAllTransactions() {
-    static std::string result;
+    static std::string result;  // shared by all documents; made once, thread-safely
+
+    // The whole text is built before anything changes, so running out of
+    // memory leaves both the log and the previous result as they were.
+    std::size_t size = 0;
+    for (const std::string& entry : impl->transactions)
+        size += entry.size() + 2;
     std::string collected;
+    collected.reserve(size);
     for (const std::string& entry : impl->transactions) {
         collected += entry;
         collected += "\r\n";
@@ -344,21 +378,341 @@ const char* Document::getAllTransactions() {
 // ---------------------------------------------------------------------------
 // Reference tracking and update
 
-bool Document::update(int /*flags*/) {
+namespace {
+
+using ReferenceMap = std::map<std::string, std::int32_t>;
+
+// The bin of that name in memory, or null. Every pass looks bins up afresh
+// by name; no bin pointer is kept between calls.
+KsObjBin* findBin(const char* binName) {
+    KsObjBin* bin = nullptr;
+    return OmBinPtr(binName, &bin) != 0 ? bin : nullptr;
+}
+
+// The current-target test: the document has a target database, the object
+// manager has a target (OmTargIdx() >= 1), and the current record's target
+// bin is this document's. Without a current record the test fails.
+bool targetIsCurrent(const DocumentImpl& d) {
+    if (!d.target_db)
+        return false;
+    if (OmTargIdx() < 1)
+        return false;
+    return KgOm && KgOm->target_bin == d.target_db->object();
+}
+
+// Whether an entry's bin has left memory or been modified past its
+// recorded count (signed comparison; a count that fell does not count).
+bool referenceChanged(const ReferenceMap::value_type& entry) {
+    KsObjBin* bin = findBin(entry.first.c_str());
+    return !bin || entry.second < bin->modify_count;
+}
+
+// Adds `delta` to the count of every entry's bin that is in memory and is
+// not the document's own target bin.
+void moveHolds(const DocumentImpl& d, const ReferenceMap& entries, std::int32_t delta) {
+    KsObjBin* own = d.target_db->object();
+    for (const auto& entry : entries) {
+        KsObjBin* bin = findBin(entry.first.c_str());
+        if (bin && bin != own)
+            bin->map_count += delta;
+    }
+}
+
+// Switches the object manager's tolerance of bad bins on for its lifetime
+// and restores the setting it replaced.
+class BadBinsIgnored {
+public:
+    BadBinsIgnored() : previous_(OmDocXnIgnoreBadBin(1)) {}
+    ~BadBinsIgnored() { OmDocXnIgnoreBadBin(previous_); }
+    BadBinsIgnored(const BadBinsIgnored&) = delete;
+    BadBinsIgnored& operator=(const BadBinsIgnored&) = delete;
+
+private:
+    int previous_;
+};
+
+// Switches the core library's error reporting off for its lifetime.
+class ErrorsDisabled {
+public:
+    ErrorsDisabled() { KrErrDisable(); }
+    ~ErrorsDisabled() { KrErrEnable(); }
+    ErrorsDisabled(const ErrorsDisabled&) = delete;
+    ErrorsDisabled& operator=(const ErrorsDisabled&) = delete;
+};
+
+// Owns the name array that the referenced-bins lister hands out and frees
+// it with KrMemFree.
+class ListedNames {
+public:
+    ListedNames() = default;
+    ~ListedNames() { free(); }
+    ListedNames(const ListedNames&) = delete;
+    ListedNames& operator=(const ListedNames&) = delete;
+
+    /// Asks the application for the bins that the current document
+    /// references, with error reporting switched off around the lister.
+    void fetch() {
+        ErrorsDisabled quiet;
+        auto lister = reinterpret_cast<KsRefBinLister>(
+            Ap::Base::instance()->function(Ap::Function::ReferencedBins));
+        if (lister)
+            lister(&count_, &names_);
+    }
+    /// Entries in the list; 0 for a negative count or a missing array.
+    int size() const { return names_ ? (count_ > 0 ? count_ : 0) : 0; }
+    /// The i-th name; an entry without a terminating NUL is cut to 255
+    /// bytes in `scratch`.
+    const char* name(int i, KsBinName& scratch) const {
+        const char* entry = names_[i];
+        if (std::memchr(entry, '\0', KELM_NAME_SIZE))
+            return entry;
+        std::memcpy(scratch, entry, KELM_NAME_SIZE - 1);
+        scratch[KELM_NAME_SIZE - 1] = '\0';
+        return scratch;
+    }
+    void free() {
+        if (names_) {
+            KrMemFree(&names_);
+            names_ = nullptr;
+        }
+    }
+
+private:
+    int count_ = 0;
+    KsBinName* names_ = nullptr;
+};
+
+// Puts the holds back as they were before a rebuild when an exception
+// leaves it: takes back the holds of `fresh` and takes again those of the
+// unchanged `referenced_bins`, which the rebuild gave back first.
+class HoldsRestored {
+public:
+    HoldsRestored(const DocumentImpl& d, const ReferenceMap& fresh) : d_(d), fresh_(fresh) {}
+    ~HoldsRestored() {
+        if (!armed_)
+            return;
+        moveHolds(d_, fresh_, -1);
+        moveHolds(d_, d_.referenced_bins, +1);
+    }
+    HoldsRestored(const HoldsRestored&) = delete;
+    HoldsRestored& operator=(const HoldsRestored&) = delete;
+
+    void dismiss() { armed_ = false; }
+
+private:
+    const DocumentImpl& d_;
+    const ReferenceMap& fresh_;
+    bool armed_ = true;
+};
+
+void releaseReferences(DocumentImpl& d) {
+    if (!targetIsCurrent(d))
+        return;
+    moveHolds(d, d.referenced_bins, -1);
+    d.referenced_bins.clear();
+}
+
+void checkReferences(DocumentImpl& d) {
+    for (const auto& entry : d.referenced_bins) {
+        if (referenceChanged(entry)) {
+            BadBinsIgnored tolerant;
+            OmDocXnlListDelete(&d.om_doc);
+            return;
+        }
+    }
+}
+
+// Whether the dropped bin may be unmapped: nobody holds it and neither it
+// nor its root is modified.
+bool unheldAndClean(KsObjBin* bin) {
+    if (bin->map_count != 0 || OmBinModified(OmNameGet(bin)) != 0)
+        return false;
+    int rootFlag = 0;
+    return OmBinRootModified(bin, &rootFlag) == 0 && rootFlag == 0;
+}
+
+void rebuildReferences(DocumentImpl& d) {
+    if (!targetIsCurrent(d))
+        return;
+
+    ListedNames names;  // declared first: freed on every way out
+    ReferenceMap fresh;
+    ReferenceMap dropped;
+
+    moveHolds(d, d.referenced_bins, -1);
+    HoldsRestored restore(d, fresh);
+
+    names.fetch();
+
+    // A bin is counted once, when its key is first inserted, so that a list
+    // naming it twice leaves no count behind.
+    KsObjBin* own = d.target_db->object();
+    KsBinName scratch;
+    for (int i = 0, n = names.size(); i < n; ++i) {
+        KsObjBin* bin = findBin(names.name(i, scratch));
+        if (!bin)
+            continue;
+        auto inserted = fresh.try_emplace(OmNameGet(bin), 0);
+        if (inserted.second && bin != own)
+            ++bin->map_count;
+        inserted.first->second = bin->modify_count;
+    }
+
+    // One merge walk in key order: the old entries whose key is not in the
+    // new map, appended in order.
+    const auto less = fresh.key_comp();
+    auto next = fresh.begin();
+    for (const auto& entry : d.referenced_bins) {
+        while (next != fresh.end() && less(next->first, entry.first))
+            ++next;
+        if (next == fresh.end() || less(entry.first, next->first))
+            dropped.emplace_hint(dropped.end(), entry);
+    }
+
+    // Nothing below fails.
+    restore.dismiss();
+    for (const auto& entry : dropped) {
+        KsObjBin* bin = findBin(entry.first.c_str());
+        if (bin && unheldAndClean(bin))
+            OmBinUnMap(OmNameGet(bin), 0);
+    }
+
+    d.referenced_bins.swap(fresh);
+    dropped.clear();
+    fresh.clear();
+    names.free();
+}
+
+void snapshotReferences(DocumentImpl& d) {
+    for (auto& entry : d.referenced_bins) {
+        if (KsObjBin* bin = findBin(entry.first.c_str()))
+            entry.second = bin->modify_count;
+    }
+}
+
+}  // namespace
+
+bool Document::update(int flags) {
+    if (flags & UpdateRelease)
+        releaseReferences(*impl);
+    if (flags & UpdateCheckModified)
+        checkReferences(*impl);
+    if (flags & UpdateRebuild)
+        rebuildReferences(*impl);
+    if (flags & UpdateSnapshot)
+        snapshotReferences(*impl);
     return true;
 }
 
 bool Document::isReferencedModified() const {
+    for (const auto& entry : impl->referenced_bins) {
+        if (referenceChanged(entry))
+            return true;
+    }
     return false;
 }
 
 // ---------------------------------------------------------------------------
 // Rename
 
+namespace {
+
+// Points a record field at `to` when, and only when, it holds `from`.
+void repoint(KsObjBin*& field, KsObjBin* from, KsObjBin* to) {
+    if (field == from)
+        field = to;
+}
+
+}  // namespace
+
+void DocumentImpl::renameBins(const char* newName) {
+    // A document without one of its databases (the session document, or a
+    // bin that binding did not obtain) skips that bin's steps.
+    KsObjBin* b = buffer_db ? buffer_db->object() : nullptr;
+    KsObjBin* t = target_db ? target_db->object() : nullptr;
+
+    // The buffer bin follows the new name only when this document alone
+    // holds it; a shared one keeps its name, path and open file.
+    if (b && b->map_count == 1) {
+        char ses_name[KELM_NAME_SIZE] = {};
+        char ses_path[KELM_NAME_SIZE] = {};
+        OmDocBufPath(newName, ses_name, KELM_NAME_SIZE, ses_path, KELM_NAME_SIZE);
+        ses_name[KELM_NAME_SIZE - 1] = '\0';
+        ses_path[KELM_NAME_SIZE - 1] = '\0';
+        OmBinFileClose(b, 1);
+        OmBinRemove(OmNameGet(b), 0);
+        OmNameSet(b, ses_name);
+        KrStrCpy(b->buffer_path, ses_path, KELM_NAME_SIZE);
+        OmBinMap(b);
+        OmBinFileOpen(b, 1);
+    }
+
+    if (!t)
+        return;
+
+    // The backup bin under the target's name before the rename.
+    char bak_name[KELM_NAME_SIZE] = {};
+    OmBinBakBinName(t, bak_name, KELM_NAME_SIZE);
+    bak_name[KELM_NAME_SIZE - 1] = '\0';
+    KsObjBin* k = nullptr;
+    OmBinPtr(bak_name, &k);
+
+    if (t->map_count == 1) {
+        // Only holder: the same record under the new name.
+        OmBinRemove(OmNameGet(t), 0);
+        OmNameSet(t, newName);
+        OmBinMap(t);
+        if (t->root_sync != 0 && KgOmNameSync != 0)
+            OmRootSync(newName, t);
+    } else {
+        // Shared: leave t to its other holders, reopened from its reopen
+        // path, and take the bin of the new name.
+        --t->map_count;
+        OmBinFileClose(t, 1);
+        KrStrCpy(t->source_path, t->reopen_path, KELM_NAME_SIZE);
+        OmBinFileOpen(t, 1);
+        KsObjBin* n = nullptr;
+        if (OmBinLocate(newName, 0, &n) != 0) {
+            n = nullptr;
+            OmDocNewBin(newName, &n);
+            om_doc.target_status |= BinNew;
+        } else {
+            OmDocBinInit(n);
+            om_doc.target_status |= BinLocated;
+        }
+        if (n) {
+            ++n->map_count;
+            om_doc.target_bin = n;
+            repoint(om_doc.primary_bin, t, n);
+            repoint(om_doc.secondary_bin, t, n);
+            repoint(om_doc.active_bin, t, n);
+            target_db->impl->bin = n;
+        } else {
+            // No bin for the new name: t stays the target, so it keeps this
+            // document's hold (release gives it back exactly once).
+            ++t->map_count;
+        }
+    }
+
+    // Re-key a backup bin in memory under the backup name t has now.
+    if (k) {
+        OmBinRemove(bak_name, 0);
+        OmBinBakBinName(t, bak_name, KELM_NAME_SIZE);
+        bak_name[KELM_NAME_SIZE - 1] = '\0';
+        OmNameSet(k, bak_name);
+        OmBinMap(k);
+    }
+}
+
 bool Document::rename(const char* newName) {
     if (!newName || impl->name == newName)
         return false;
-    impl->name = newName;
+    // Copied first, so that running out of memory leaves bins and name as
+    // they were instead of a half-renamed document, and so that a text the
+    // renaming itself overwrites (a bin's name) is read only once.
+    std::string stored(newName);
+    impl->renameBins(stored.c_str());
+    impl->name.swap(stored);
     return true;
 }
 

@@ -36,6 +36,22 @@ KELM_CORE_API void clearJournal();
 /// Called for every recorded call (in addition to storing it); null: none.
 KELM_CORE_API void setJournalSink(std::function<void(const Call&)> sink);
 
+/// Platform calls in progress, nested ones included. Out-of-memory tests
+/// fail no allocation while a platform call runs: the platform reports its
+/// own failures by results, and its allocations are not the library's.
+KELM_CORE_API int platformDepth() noexcept;
+KELM_CORE_API void enterPlatform() noexcept;
+KELM_CORE_API void leavePlatform() noexcept;
+
+/// Counts one platform call for the length of a scope; every platform
+/// function of the stand-in opens one first.
+struct PlatformCall {
+    PlatformCall() noexcept { enterPlatform(); }
+    ~PlatformCall() { leavePlatform(); }
+    PlatformCall(const PlatformCall&) = delete;
+    PlatformCall& operator=(const PlatformCall&) = delete;
+};
+
 // --- unload (KELM_Core) ----------------------------------------------------
 
 /// Runs \p check when KELM_Core's statics are destroyed at process exit:
@@ -104,5 +120,8 @@ KELM_OM_API int xnIgnoreBadBin();
 KELM_OM_API int xnlListDeletes();
 /// Whether the bin's file is open (OmBinFileClose / OmBinFileOpen).
 KELM_OM_API bool fileOpen(KsObjBin* bin);
+/// While on, OmDocNewBin creates no bin, leaves the pointer as it was and
+/// returns non-zero; off after reset.
+KELM_OM_API void setNewBinFails(bool on);
 
 }  // namespace StandIn
