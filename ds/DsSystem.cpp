@@ -51,6 +51,9 @@ public:
     /// Whether a pair of signals about \p doc is running; such a document is
     /// not deleted until the pair is over.
     bool isAnnounced(const Document* doc) const;
+    /// Makes room for one more announcement, so that announce() then
+    /// allocates nothing of its own before the first emission.
+    void reserveAnnouncement();
     /// Emits \p first, then \p second, with \p doc current.
     void announce(Document* doc, Signal& first, Signal& second);
     /// Unlists and deletes \p doc. Running scopes that would restore its
@@ -74,6 +77,11 @@ std::size_t SystemImpl::find(const char* name) const {
 
 bool SystemImpl::isAnnounced(const Document* doc) const {
     return std::find(announced.begin(), announced.end(), doc) != announced.end();
+}
+
+void SystemImpl::reserveAnnouncement() {
+    announced.reserve(announced.size() + 1);
+    scopes.reserve(scopes.size() + 1);
 }
 
 void SystemImpl::announce(Document* doc, Signal& first, Signal& second) {
@@ -168,6 +176,7 @@ Document* System::createDocument(const char* name) {
     if (!name || impl->find(name) != impl->documents.size())
         return nullptr;
     auto doc = std::make_unique<Document>(name);
+    impl->reserveAnnouncement();  // once listed, the document must be announced
     impl->documents.push_back(doc.get());
     Document* created = doc.release();
     impl->announce(created, documentCreated, documentAdded);
