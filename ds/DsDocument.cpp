@@ -681,6 +681,10 @@ void DocumentImpl::renameBins(const char* newName) {
         if (t->root_sync != 0 && KgOmNameSync != 0)
             OmRootSync(newName, t);
         if (ownEntry != referenced_bins.end()) {
+            // Keyed by the name the bin now bears (the object manager may
+            // have cut it); that is never longer, so it fits the key made
+            // beforehand and nothing is allocated here.
+            newKey.assign(OmNameGet(t));
             auto entry = referenced_bins.extract(ownEntry);
             entry.key().swap(newKey);
             referenced_bins.insert(std::move(entry));

@@ -164,28 +164,12 @@ private:
             return;
         if (SystemModel::renameDisplaces(d, newName))
             return;  // the object manager would displace a mapped record
-        if (knownRenameFault(d))
-            return;
         if (direct)
             m_.rename(d, newName);
         else
             m_.renameListed(m_.doc(d).name.c_str(), newName);
     }
 
-    // Renames that meet faults found and reported, not yet mended:
-    //  - the document references its own target bin (an entry without a
-    //    hold); once a shared target is handed over, that entry counts and
-    //    release takes a hold it never had;
-    //  - the target's name is so long that its backup name, cut to 255
-    //    bytes, is its own name: rename then re-keys the target itself as
-    //    the backup.
-    bool knownRenameFault(ds::Document* d) {
-        ds::Database* t = d->targetDatabase();
-        if (!t)
-            return false;
-        const std::string tname = t->name();
-        return m_.doc(d).refs.count(tname) != 0 || Proof::tableKey(tname + ".bak") == tname;
-    }
 
     void step(Input& in) {
         try {

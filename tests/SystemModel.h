@@ -235,9 +235,12 @@ public:
         ds::Document* d = oldName ? findListed(oldName) : nullptr;
         const bool taken = newName && findListed(newName);
         std::string before = d ? docs_.at(d).name : std::string();
+        const TargetBefore target = targetOf(d);
         bool r = call([&] { return ds::System::instance()->renameDocument(oldName, newName); });
         if (!oldName || !newName || depth_ > 0)
             return r;
+        if (r)
+            followTarget(d, target);
         if (!d) {
             // Nothing was renamed: reported as a failure.
             expect(!r, "renameDocument of an unlisted name did not return false");
@@ -255,11 +258,41 @@ public:
     bool rename(ds::Document* d, const char* newName) {
         Busy busy_now;
         const bool differs = newName && docs_.at(d).name != newName;
+        const TargetBefore target = targetOf(d);
         bool r = call([&] { return d->rename(newName); });
         expect(r == differs, "Document::rename's result is wrong");
-        if (r)
+        if (r) {
             docs_.at(d).name = newName;
+            followTarget(d, target);
+        }
         return r;
+    }
+
+    /// A document's target bin and its name before a rename.
+    struct TargetBefore {
+        KsObjBin* bin = nullptr;
+        std::string name;
+    };
+    static TargetBefore targetOf(ds::Document* d) {
+        TargetBefore t;
+        if (d && d->targetDatabase()) {
+            t.bin = d->targetDatabase()->object();
+            t.name = d->targetDatabase()->name();
+        }
+        return t;
+    }
+    /// A target renamed in place takes its reference entry along.
+    void followTarget(ds::Document* d, const TargetBefore& before) {
+        if (!before.bin || !live(d) || binOf(d->targetDatabase()) != before.bin)
+            return;
+        auto& refs = docs_.at(d).refs;
+        auto entry = refs.find(before.name);
+        const std::string now = d->targetDatabase()->name();
+        if (entry == refs.end() || now == before.name)
+            return;
+        std::int32_t recorded = entry->second;
+        refs.erase(entry);
+        refs.emplace(now, recorded);
     }
 
     /// Whether renaming d to newName would make the object manager map a
