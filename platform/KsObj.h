@@ -57,16 +57,16 @@ static_assert(offsetof(KsObjBin, read_only) == 1680, "KsObjBin layout");
 static_assert(offsetof(KsObjBin, root_sync) == 1684, "KsObjBin layout");
 static_assert(offsetof(KsObjBin, force_save_as) == 1685, "KsObjBin layout");
 
-#if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(KsObjDoc) == 80, "KsObjDoc is 80 bytes on 32-bit targets");
-static_assert(offsetof(KsObjDoc, document) == 0, "KsObjDoc layout");
-static_assert(offsetof(KsObjDoc, current_bin) == 4, "KsObjDoc layout");
-static_assert(offsetof(KsObjDoc, primary_bin) == 8, "KsObjDoc layout");
-static_assert(offsetof(KsObjDoc, secondary_bin) == 12, "KsObjDoc layout");
-static_assert(offsetof(KsObjDoc, buffer_bin) == 16, "KsObjDoc layout");
-static_assert(offsetof(KsObjDoc, target_bin) == 20, "KsObjDoc layout");
-static_assert(offsetof(KsObjDoc, aux_word) == 24, "KsObjDoc layout");
-static_assert(offsetof(KsObjDoc, active_bin) == 28, "KsObjDoc layout");
-static_assert(offsetof(KsObjDoc, buffer_status) == 36, "KsObjDoc layout");
-static_assert(offsetof(KsObjDoc, target_status) == 38, "KsObjDoc layout");
-#endif
+// On 32-bit targets the document record has its fixed layout.
+constexpr bool kKsObj32 = sizeof(void*) == 4;
+static_assert(!kKsObj32 || sizeof(KsObjDoc) == 80, "KsObjDoc is 80 bytes on 32-bit targets");
+static_assert(!kKsObj32 || offsetof(KsObjDoc, document) == 0, "KsObjDoc layout");
+static_assert(!kKsObj32 || offsetof(KsObjDoc, current_bin) == 4, "KsObjDoc layout");
+static_assert(!kKsObj32 || offsetof(KsObjDoc, primary_bin) == 8, "KsObjDoc layout");
+static_assert(!kKsObj32 || offsetof(KsObjDoc, secondary_bin) == 12, "KsObjDoc layout");
+static_assert(!kKsObj32 || offsetof(KsObjDoc, buffer_bin) == 16, "KsObjDoc layout");
+static_assert(!kKsObj32 || offsetof(KsObjDoc, target_bin) == 20, "KsObjDoc layout");
+static_assert(!kKsObj32 || offsetof(KsObjDoc, aux_word) == 24, "KsObjDoc layout");
+static_assert(!kKsObj32 || offsetof(KsObjDoc, active_bin) == 28, "KsObjDoc layout");
+static_assert(!kKsObj32 || offsetof(KsObjDoc, buffer_status) == 36, "KsObjDoc layout");
+static_assert(!kKsObj32 || offsetof(KsObjDoc, target_status) == 38, "KsObjDoc layout");

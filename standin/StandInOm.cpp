@@ -32,6 +32,7 @@ struct OmState {
     std::map<std::string, Bin*> table;  // mapped bins by name
     std::set<Bin*> detached;            // removed from the table, still valid
     std::set<std::string> stored;       // bins OmBinLocate can find
+    std::map<std::string, std::string> session_names;  // session path -> bin name
     std::vector<std::string> unmapped;
     std::map<std::string, int> modified;
     std::map<std::string, RootResult> root_modified;
@@ -112,6 +113,7 @@ void reset() {
     freeAll();
     OmState& s = om();
     s.stored.clear();
+    s.session_names.clear();
     s.unmapped.clear();
     s.modified.clear();
     s.root_modified.clear();
@@ -322,13 +324,25 @@ int KELM_CDECL OmDocBufPath(const char* name, char* sesName, int sesNameSize, ch
     ses += ".ses";
     copyText(sesName, ses.c_str(), sesNameSize);
     copyText(sesPath, ("S:\\sessions\\" + ses).c_str(), sesPathSize);
+    try {
+        // The buffer bin made from this path bears the (truncated) session name.
+        char name_part[KELM_NAME_SIZE];
+        char path_part[KELM_NAME_SIZE];
+        copyText(name_part, ses.c_str(), KELM_NAME_SIZE);
+        copyText(path_part, ("S:\\sessions\\" + ses).c_str(), KELM_NAME_SIZE);
+        om().session_names[path_part] = name_part;
+    } catch (...) {
+        return 1;
+    }
     return 0;
 }
 
 int KELM_CDECL OmDocNewBuf(const char* sesPath, KsObjBin** out) {
     StandIn::record("OmDocNewBuf", text(sesPath));
+    auto known = sesPath ? om().session_names.find(sesPath) : om().session_names.end();
     const char* sep = sesPath ? std::strrchr(sesPath, '\\') : nullptr;
-    Bin* b = newBin(sep ? sep + 1 : text(sesPath));
+    Bin* b = newBin(known != om().session_names.end() ? known->second.c_str()
+                                                      : sep ? sep + 1 : text(sesPath));
     if (!b)
         return 1;
     b->is_session = 1;
