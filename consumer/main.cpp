@@ -59,7 +59,8 @@ int main() {
         check(system.createDocument("GEAR") == nullptr, "a taken name is refused, ignoring case");
         check(tracker.names == std::vector<std::string>{"Bracket", "Gear"}, "the tracker saw both");
         if (bracket) {
-            check(std::string(bracket->name()) == "Bracket", "the path's file-name part is the name");
+            check(std::string(bracket->name()) == "Bracket",
+                  "the path's file-name part is the name");
             check(bracket->targetDatabase() && bracket->targetDatabase()->object()->map_count == 1,
                   "the located target bin has one holder");
             bracket->setVariable("material", Variable(std::string("steel")));

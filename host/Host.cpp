@@ -28,7 +28,9 @@ struct InputError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
+std::string inQuotes(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 std::string join(const std::vector<std::string>& items, const char* separator) {
     std::string text;
@@ -82,6 +84,11 @@ std::string statusWords(unsigned status) {
     return parts.empty() ? "none" : join(parts, "+");
 }
 
+/// A name as the host prints it; the empty name shows as "".
+std::string shown(const char* name) {
+    return *name ? name : "\"\"";
+}
+
 std::string holders(int count) {
     return std::to_string(count) + (count == 1 ? " holder" : " holders");
 }
@@ -92,7 +99,8 @@ int parseInt(const std::string& text, const char* what) {
     char* end = nullptr;
     long value = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || errno == ERANGE || value < INT_MIN || value > INT_MAX)
-        throw InputError("bad " + std::string(what) + " " + inQuotes(text) + "; expected a whole number");
+        throw InputError("bad " + std::string(what) + " " + inQuotes(text) +
+                         "; expected a whole number");
     return static_cast<int>(value);
 }
 
@@ -118,12 +126,14 @@ struct VariableArg {
     explicit VariableArg(const std::string& text) : is_slot(isNumber(text)), slot(), name(text) {
         if (!is_slot)
             return;
-        if (text.size() > 2 || std::stoi(text) >= Variable::NameSize)
+        if (text.size() > 9 || std::stoi(text) >= Variable::NameSize)
             throw InputError("no slot " + text + "; expected a slot 0 to " +
                              std::to_string(Variable::NameSize - 1) + " or a variable name");
         slot = static_cast<Variable::Name>(std::stoi(text));
     }
-    std::string label() const { return is_slot ? "slot " + name : inQuotes(name); }
+    std::string label() const {
+        return is_slot ? "slot " + std::to_string(slot) : inQuotes(name);
+    }
 };
 
 std::string describe(const Variable& value) {
@@ -154,7 +164,9 @@ private:
     int& depth_;
 };
 
-System& sys() { return *System::instance(); }
+System& sys() {
+    return *System::instance();
+}
 
 }  // namespace
 
@@ -177,11 +189,13 @@ const std::vector<Host::Command>& Host::commands() {
         {"clear", "", "delete every listed document", 0, 0, &Host::cmdClear},
         {"list", "", "show the listed documents and their bins", 0, 0, &Host::cmdList},
         {"current", "NAME", "make a document (or Session) the active one", 1, 1, &Host::cmdCurrent},
-        {"bins", "", "show every mapped bin with its holders and modify count", 0, 0, &Host::cmdBins},
+        {"bins", "", "show every mapped bin with its holders and modify count", 0, 0,
+         &Host::cmdBins},
         {"store", "BIN", "put a bin in storage, so that it can be located", 1, 1, &Host::cmdStore},
         {"touch", "BIN [COUNT]", "add COUNT (default 1) to a mapped bin's modify count", 1, 2,
          &Host::cmdTouch},
-        {"journal", "on|off", "print every platform call the library makes", 1, 1, &Host::cmdJournal},
+        {"journal", "on|off", "print every platform call the library makes", 1, 1,
+         &Host::cmdJournal},
         {"set", "DOC VAR VALUE", "store a text in a slot (0 to 17) or a named variable", 3, 3,
          &Host::cmdSet},
         {"unset", "DOC VAR", "empty a slot or a named variable", 2, 2, &Host::cmdUnset},
@@ -251,7 +265,8 @@ void Host::shutdown() {
 
 int Host::run(std::istream& in, const std::string& source, const Options& options) {
     if (options.interactive)
-        out_ << "DocumentSystem console host on the stand-in platform; type help for the commands.\n";
+        out_ << "DocumentSystem console host on the stand-in platform; type help for the "
+                "commands.\n";
     else
         out_ << "document system started; active document: " << sys().activeDocument()->name()
              << '\n';
@@ -318,8 +333,8 @@ bool Host::execute(const std::string& line) {
     for (const Command& command : commands()) {
         if (name != command.name)
             continue;
-        std::string usage = std::string("usage: ") + command.name +
-                            (*command.usage ? " " : "") + command.usage;
+        std::string usage =
+            std::string("usage: ") + command.name + (*command.usage ? " " : "") + command.usage;
         if (args.size() < command.min_args)
             throw InputError(std::string("missing argument to ") + command.name + "; " + usage);
         if (args.size() > command.max_args)
@@ -331,13 +346,15 @@ bool Host::execute(const std::string& line) {
     std::vector<std::string> names;
     for (const Command& command : commands())
         names.push_back(command.name);
-    throw InputError("unknown command " + inQuotes(name) + "; expected one of " + join(names, ", "));
+    throw InputError("unknown command " + inQuotes(name) + "; expected one of " +
+                     join(names, ", "));
 }
 
 void Host::listen(const char* signal, Document* doc) {
     QuietScope quiet(quiet_);
     out_ << "  ~ " << signal << ' ' << inQuotes(doc->name())
-         << " (active: " << sys().activeDocument()->name() << "; " << sys().count() << " listed)\n";
+         << " (active: " << shown(sys().activeDocument()->name()) << "; " << sys().count()
+         << " listed)\n";
     if (std::string(signal) == "documentDeleting")
         references_.erase(doc);
 }
@@ -346,7 +363,8 @@ void Host::listReferences(int* count, KsBinName** names) {
     QuietScope quiet(quiet_);
     const Document* doc = sys().activeDocument();
     auto it = references_.find(doc);
-    std::vector<std::string> bins = it == references_.end() ? std::vector<std::string>() : it->second;
+    std::vector<std::string> bins =
+        it == references_.end() ? std::vector<std::string>() : it->second;
     out_ << "  application lists the references of " << inQuotes(doc->name()) << ": "
          << (bins.empty() ? "none" : join(bins, ", ")) << '\n';
     *names = StandIn::allocNames(bins);
@@ -376,8 +394,8 @@ void Host::cmdHelp(const Args&) {
 void Host::cmdCreate(const Args& args) {
     Document* doc = sys().createDocument(args[0].c_str());
     if (!doc) {
-        out_ << "  refused: a listed document is already named " << inQuotes(args[0])
-             << " (ignoring case)\n";
+        out_ << "  refused: the name " << inQuotes(args[0])
+             << " is taken (names are compared ignoring case)\n";
         return;
     }
     out_ << "  created " << inQuotes(doc->name()) << "; " << sys().count() << " listed\n";
@@ -420,20 +438,26 @@ void Host::cmdList(const Args&) {
     const Document* active = sys().activeDocument();
     int count = sys().count();
     out_ << "  " << count << (count == 1 ? " document" : " documents")
-         << " listed; active: " << active->name() << '\n';
+         << " listed; active: " << shown(active->name()) << '\n';
     auto bin = [](Database* db, unsigned status) {
         if (!db)
             return std::string("none");
-        return std::string(db->name()) + " (" + holders(db->object()->map_count) + ", " +
+        return shown(db->name()) + " (" + holders(db->object()->map_count) + ", " +
                statusWords(status) + ")";
     };
+    std::size_t width = 0;
+    for (int i = 0; i < count; ++i)
+        width = std::max(width, shown(sys().documentAt(i)->name()).size());
     for (int i = 0; i < count; ++i) {
         Document* doc = sys().documentAt(i);
         const KsObjDoc* record = doc->object();
-        out_ << "  " << i << (doc == active ? " * " : "   ") << doc->name()
-             << "  buffer " << bin(doc->bufferDatabase(), record->buffer_status)
-             << "  target " << bin(doc->targetDatabase(), record->target_status) << "  "
-             << (!doc->targetDatabase() ? "no target" : doc->isModified() ? "modified" : "unmodified")
+        out_ << "  " << i << (doc == active ? " * " : "   ") << std::left
+             << std::setw(static_cast<int>(width)) << shown(doc->name()) << std::right
+             << "  buffer " << bin(doc->bufferDatabase(), record->buffer_status) << "  target "
+             << bin(doc->targetDatabase(), record->target_status) << "  "
+             << (!doc->targetDatabase() ? "no target"
+                 : doc->isModified()    ? "modified"
+                                        : "unmodified")
              << '\n';
     }
 }
@@ -441,7 +465,7 @@ void Host::cmdList(const Args&) {
 void Host::cmdCurrent(const Args& args) {
     Document* doc = documentArg(args[0]);
     KgOm = doc->object();
-    out_ << "  active document: " << sys().activeDocument()->name() << '\n';
+    out_ << "  active document: " << shown(sys().activeDocument()->name()) << '\n';
 }
 
 // --- the object manager -----------------------------------------------------
@@ -471,7 +495,8 @@ void Host::cmdStore(const Args& args) {
 void Host::cmdTouch(const Args& args) {
     KsObjBin* bin = StandIn::bin(args[0]);
     if (!bin)
-        throw InputError("bin " + inQuotes(args[0]) + " is not mapped; expected a mapped bin (bins lists them)");
+        throw InputError("bin " + inQuotes(args[0]) +
+                         " is not mapped; expected a mapped bin (bins lists them)");
     int changes = args.size() > 1 ? parseInt(args[1], "count") : 1;
     long long next = static_cast<long long>(bin->modify_count) + changes;
     if (next < INT_MIN || next > INT_MAX)
@@ -532,8 +557,8 @@ void Host::cmdFlag(const Args& args) {
     auto flag = static_cast<Variable::Flag>(args[1][0] - '0');
     if (args.size() > 2)
         doc->setFlag(flag, onOff(args[2]));
-    out_ << "  " << doc->name() << " flag " << args[1] << " is " << (doc->hasFlag(flag) ? "on" : "off")
-         << '\n';
+    out_ << "  " << doc->name() << " flag " << args[1] << " is "
+         << (doc->hasFlag(flag) ? "on" : "off") << '\n';
 }
 
 void Host::cmdLog(const Args& args) {
@@ -556,8 +581,8 @@ void Host::cmdCollect(const Args& args) {
         lines.push_back(inQuotes(text.substr(start, end - start)) + " CR LF");
     if (start < text.size())
         lines.push_back(inQuotes(text.substr(start)) + " (no line end)");
-    out_ << "  " << doc->name() << " transactions: "
-         << (lines.empty() ? "none" : std::to_string(lines.size())) << '\n';
+    out_ << "  " << doc->name()
+         << " transactions: " << (lines.empty() ? "none" : std::to_string(lines.size())) << '\n';
     for (const std::string& line : lines)
         out_ << "    " << line << '\n';
 }
@@ -606,9 +631,11 @@ void Host::cmdModified(const Args& args) {
     QuietScope quiet(quiet_);
     Document* doc = documentArg(args[0]);
     out_ << "  " << doc->name() << ": target "
-         << (!doc->targetDatabase() ? "none" : doc->isModified() ? "modified" : "unmodified")
-         << "; referenced bins "
-         << (doc->isReferencedModified() ? "changed or gone" : "unchanged") << '\n';
+         << (!doc->targetDatabase() ? "none"
+             : doc->isModified()    ? "modified"
+                                    : "unmodified")
+         << "; referenced bins " << (doc->isReferencedModified() ? "changed or gone" : "unchanged")
+         << '\n';
 }
 
 // --- system ---------------------------------------------------------------------
@@ -628,4 +655,6 @@ void Host::cmdDirs(const Args& args) {
     out_ << "  search path: " << (path.empty() ? "empty" : join(path, "; ")) << '\n';
 }
 
-void Host::cmdExit(const Args&) { done_ = true; }
+void Host::cmdExit(const Args&) {
+    done_ = true;
+}

@@ -11,13 +11,13 @@ set -u
 expected=$1 dir=$2 input=$3
 shift 3
 [ "$input" = - ] && input=/dev/null
-actual=$(mktemp)
-trap 'rm -f "$actual"' EXIT
-(
-    cd "$dir" || exit 99
-    "$@" <"$input" 2>&1
-    echo "[exit $?]"
-) | tr -d '\r' >"$actual"
+raw=$(mktemp) actual=$(mktemp)
+trap 'rm -f "$raw" "$actual"' EXIT
+# Into a file, not a pipe: processes that Wine starts may inherit the
+# output and keep a pipe open after the program has ended.
+(cd "$dir" && "$@" <"$input" >"$raw" 2>&1)
+echo "[exit $?]" >>"$raw"
+tr -d '\r' <"$raw" >"$actual"
 if [ "${DS_REGENERATE_GOLDEN:-0}" = 1 ]; then
     cp "$actual" "$expected"
     echo "wrote $expected"
