@@ -64,7 +64,8 @@ int main() {
             check(bracket->targetDatabase() && bracket->targetDatabase()->object()->map_count == 1,
                   "the located target bin has one holder");
             bracket->setVariable("material", Variable(std::string("steel")));
-            const Variable& material = bracket->variable("material", Variable());
+            static const Variable none;  // returned itself when there is no entry
+            const Variable& material = bracket->variable("material", none);
             const std::string* text = boost::any_cast<std::string>(&material.toAny());
             check(text && *text == "steel", "a named variable reads back");
         }
