@@ -323,10 +323,10 @@ void Host::narrate(const std::string& line) {
     }
 }
 
-bool Host::execute(const std::string& line) {
+void Host::execute(const std::string& line) {
     std::size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos || line[first] == '#')
-        return true;
+        return;
     Args args = tokenize(line);
     std::string name = args.front();
     args.erase(args.begin());
@@ -341,7 +341,7 @@ bool Host::execute(const std::string& line) {
             throw InputError("unexpected argument " + inQuotes(args[command.max_args]) + " to " +
                              command.name + "; " + usage);
         (this->*command.run)(args);
-        return true;
+        return;
     }
     std::vector<std::string> names;
     for (const Command& command : commands())

@@ -56,7 +56,7 @@ private:
     struct Command;
     static const std::vector<Command>& commands();
 
-    bool execute(const std::string& line);
+    void execute(const std::string& line);
     void narrate(const std::string& line);
 
     void listen(const char* signal, TALVOR::KELM::Ds::Document* doc);
