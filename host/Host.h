@@ -56,6 +56,7 @@ private:
     struct Command;
     static const std::vector<Command>& commands();
 
+    /// Executes one line; a rejected one throws before any library call.
     void execute(const std::string& line);
     void narrate(const std::string& line);
 
