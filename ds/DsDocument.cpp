@@ -5,7 +5,9 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "DocumentSystem.h"
 #include "DsDatabaseImpl.h"
@@ -37,6 +39,7 @@ public:
     bool assignName(const char* text);
     void bindDatabases();
     void release();
+    void renameBins(const char* newName);  // carries the bins to a new name
 
     Database* active_db = nullptr;        // the buffer database, not owned separately
     std::unique_ptr<Database> buffer_db;  // wraps the buffer bin
@@ -246,12 +249,28 @@ bool validName(Variable::Name name) {
     return name > Variable::NameNone && name < Variable::NameSize;
 }
 
+// Named variables are looked up through a view of the caller's text, so
+// that no key is built (and nothing allocated) unless an entry is created.
+std::string_view keyOf(const char* name) {
+    return std::string_view(name);
+}
+
+// Throws what the bit set throws for a position outside it, with the same
+// text on every toolchain.
+std::size_t flagBit(Variable::Flag flag) {
+    auto bit = static_cast<std::size_t>(static_cast<unsigned>(flag));
+    if (bit >= static_cast<std::size_t>(Variable::FlagSize))
+        throw std::out_of_range("invalid bitset<N> position");
+    return bit;
+}
+
 }  // namespace
 
 Variable& Document::variable(Variable::Name name) {
-    assert(validName(name) && "variable is not valid!");
+    assert(name > Variable::NameNone && name < Variable::NameSize && "variable is not valid!");
     if (!validName(name)) {
-        static thread_local Variable scratch;
+        // No slot: hand out a scratch Variable, emptied at every such call.
+        static Variable scratch;
         scratch.FreeContent();
         return scratch;
     }
@@ -259,19 +278,19 @@ Variable& Document::variable(Variable::Name name) {
 }
 
 const Variable& Document::variable(Variable::Name name) const {
-    assert(validName(name) && "variable is not valid!");
+    assert(name > Variable::NameNone && name < Variable::NameSize && "variable is not valid!");
     static const Variable empty;
     return validName(name) ? impl->variables[name] : empty;
 }
 
 void Document::setVariable(Variable::Name name, const Variable& value) {
-    assert(validName(name) && "variable is not valid!");
+    assert(name > Variable::NameNone && name < Variable::NameSize && "variable is not valid!");
     if (validName(name))
-        impl->variables[name] = value;
+        impl->variables[name] = value;  // copies first: storing a slot into itself keeps it
 }
 
 void Document::clearVariable(Variable::Name name) {
-    assert(validName(name) && "variable is not valid!");
+    assert(name > Variable::NameNone && name < Variable::NameSize && "variable is not valid!");
     if (validName(name))
         impl->variables[name].FreeContent();
 }
@@ -279,40 +298,42 @@ void Document::clearVariable(Variable::Name name) {
 const Variable& Document::variable(const char* name, const Variable& fallback) const {
     if (!name)
         return fallback;
-    auto it = impl->named_variables.find(name);
+    auto it = impl->named_variables.find(keyOf(name));
     return it == impl->named_variables.end() ? fallback : it->second;
 }
 
 void Document::setVariable(const char* name, const Variable& value) {
     if (!name)
         return;
-    Variable copy(value);
-    auto it = impl->named_variables.find(name);
-    if (it == impl->named_variables.end())
-        it = impl->named_variables.emplace(std::string(name), Variable()).first;
-    it->second.swap(copy);
+    Variable copy(value);  // first, so that storing an entry into itself keeps it
+    std::string_view key = keyOf(name);
+    auto& map = impl->named_variables;
+    auto it = map.lower_bound(key);
+    if (it == map.end() || it->first != key)
+        it = map.emplace_hint(it, std::string(key), Variable());
+    it->second.swap(copy);  // `copy` destroys the previous value
 }
 
 void Document::clearVariable(const char* name) {
     if (!name)
         return;
-    auto it = impl->named_variables.find(name);
+    auto it = impl->named_variables.find(keyOf(name));
     if (it != impl->named_variables.end())
         it->second.FreeContent();
 }
 
 bool Document::hasVariable(const char* name) {
-    return name && impl->named_variables.find(name) != impl->named_variables.end();
+    return name && impl->named_variables.find(keyOf(name)) != impl->named_variables.end();
 }
 
 bool Document::hasFlag(Variable::Flag flag) const {
     assert(flag > Variable::FlagNone && flag < Variable::FlagSize && "flag is not valid!");
-    return impl->flags.test(static_cast<std::size_t>(static_cast<unsigned>(flag)));
+    return impl->flags.test(flagBit(flag));
 }
 
 void Document::setFlag(Variable::Flag flag, bool on) {
     assert(flag > Variable::FlagNone && flag < Variable::FlagSize && "flag is not valid!");
-    impl->flags.set(static_cast<std::size_t>(static_cast<unsigned>(flag)), on);
+    impl->flags.set(flagBit(flag), on);
 }
 
 // ---------------------------------------------------------------------------
@@ -330,8 +351,15 @@ void Document::addTransactionOp(char* op, char* arg) {
 }
 
 const char* Document::getAllTransactions() {
-    static std::string result;
+    static std::string result;  // shared by all documents; made once, thread-safely
+
+    // The whole text is built before anything changes, so running out of
+    // memory leaves both the log and the previous result as they were.
+    std::size_t size = 0;
+    for (const std::string& entry : impl->transactions)
+        size += entry.size() + 2;
     std::string collected;
+    collected.reserve(size);
     for (const std::string& entry : impl->transactions) {
         collected += entry;
         collected += "\r\n";
@@ -355,10 +383,104 @@ bool Document::isReferencedModified() const {
 // ---------------------------------------------------------------------------
 // Rename
 
+namespace {
+
+// Points a record field at `to` when, and only when, it holds `from`.
+void repoint(KsObjBin*& field, KsObjBin* from, KsObjBin* to) {
+    if (field == from)
+        field = to;
+}
+
+}  // namespace
+
+void DocumentImpl::renameBins(const char* newName) {
+    // A document without one of its databases (the session document, or a
+    // bin that binding did not obtain) skips that bin's steps.
+    KsObjBin* b = buffer_db ? buffer_db->object() : nullptr;
+    KsObjBin* t = target_db ? target_db->object() : nullptr;
+
+    // The buffer bin follows the new name only when this document alone
+    // holds it; a shared one keeps its name, path and open file.
+    if (b && b->map_count == 1) {
+        char ses_name[KELM_NAME_SIZE] = {};
+        char ses_path[KELM_NAME_SIZE] = {};
+        OmDocBufPath(newName, ses_name, KELM_NAME_SIZE, ses_path, KELM_NAME_SIZE);
+        ses_name[KELM_NAME_SIZE - 1] = '\0';
+        ses_path[KELM_NAME_SIZE - 1] = '\0';
+        OmBinFileClose(b, 1);
+        OmBinRemove(OmNameGet(b), 0);
+        OmNameSet(b, ses_name);
+        KrStrCpy(b->buffer_path, ses_path, KELM_NAME_SIZE);
+        OmBinMap(b);
+        OmBinFileOpen(b, 1);
+    }
+
+    if (!t)
+        return;
+
+    // The backup bin under the target's name before the rename.
+    char bak_name[KELM_NAME_SIZE] = {};
+    OmBinBakBinName(t, bak_name, KELM_NAME_SIZE);
+    bak_name[KELM_NAME_SIZE - 1] = '\0';
+    KsObjBin* k = nullptr;
+    OmBinPtr(bak_name, &k);
+
+    if (t->map_count == 1) {
+        // Only holder: the same record under the new name.
+        OmBinRemove(OmNameGet(t), 0);
+        OmNameSet(t, newName);
+        OmBinMap(t);
+        if (t->root_sync != 0 && KgOmNameSync != 0)
+            OmRootSync(newName, t);
+    } else {
+        // Shared: leave t to its other holders, reopened from its reopen
+        // path, and take the bin of the new name.
+        --t->map_count;
+        OmBinFileClose(t, 1);
+        KrStrCpy(t->source_path, t->reopen_path, KELM_NAME_SIZE);
+        OmBinFileOpen(t, 1);
+        KsObjBin* n = nullptr;
+        if (OmBinLocate(newName, 0, &n) != 0) {
+            n = nullptr;
+            OmDocNewBin(newName, &n);
+            om_doc.target_status |= BinNew;
+        } else {
+            OmDocBinInit(n);
+            om_doc.target_status |= BinLocated;
+        }
+        if (n) {
+            ++n->map_count;
+            om_doc.target_bin = n;
+            repoint(om_doc.primary_bin, t, n);
+            repoint(om_doc.secondary_bin, t, n);
+            repoint(om_doc.active_bin, t, n);
+            target_db->impl->bin = n;
+        } else {
+            // No bin for the new name: t stays the target, so it keeps this
+            // document's hold (release gives it back exactly once).
+            ++t->map_count;
+        }
+    }
+
+    // Re-key a backup bin in memory under the backup name t has now.
+    if (k) {
+        OmBinRemove(bak_name, 0);
+        OmBinBakBinName(t, bak_name, KELM_NAME_SIZE);
+        bak_name[KELM_NAME_SIZE - 1] = '\0';
+        OmNameSet(k, bak_name);
+        OmBinMap(k);
+    }
+}
+
 bool Document::rename(const char* newName) {
     if (!newName || impl->name == newName)
         return false;
-    impl->name = newName;
+    // Copied first, so that running out of memory leaves bins and name as
+    // they were instead of a half-renamed document, and so that a text the
+    // renaming itself overwrites (a bin's name) is read only once.
+    std::string stored(newName);
+    impl->renameBins(stored.c_str());
+    impl->name.swap(stored);
     return true;
 }
 

@@ -96,5 +96,8 @@ KELM_OM_API int xnIgnoreBadBin();
 KELM_OM_API int xnlListDeletes();
 /// Whether the bin's file is open (OmBinFileClose / OmBinFileOpen).
 KELM_OM_API bool fileOpen(KsObjBin* bin);
+/// While on, OmDocNewBin creates no bin, leaves the pointer as it was and
+/// returns non-zero; off after reset.
+KELM_OM_API void setNewBinFails(bool on);
 
 }  // namespace StandIn

@@ -39,6 +39,7 @@ struct OmState {
     int targ_idx = 1;
     int ignore_bad_bin = 0;
     int xnl_deletes = 0;
+    bool new_bin_fails = false;
 };
 
 OmState& om() {
@@ -120,6 +121,7 @@ void reset() {
     s.targ_idx = 1;
     s.ignore_bad_bin = 0;
     s.xnl_deletes = 0;
+    s.new_bin_fails = false;
     KgOm = nullptr;
     KgOg = nullptr;
     KgOmNameSync = 0;
@@ -174,6 +176,7 @@ void setXnIgnoreBadBin(int setting) { om().ignore_bad_bin = setting; }
 int xnIgnoreBadBin() { return om().ignore_bad_bin; }
 int xnlListDeletes() { return om().xnl_deletes; }
 bool fileOpen(KsObjBin* b) { return b && static_cast<Bin*>(b)->file_open; }
+void setNewBinFails(bool on) { om().new_bin_fails = on; }
 
 }  // namespace StandIn
 
@@ -354,6 +357,8 @@ int KELM_CDECL OmDocNewBuf(const char* sesPath, KsObjBin** out) {
 
 int KELM_CDECL OmDocNewBin(const char* name, KsObjBin** out) {
     StandIn::record("OmDocNewBin", text(name));
+    if (om().new_bin_fails)
+        return 1;
     Bin* b = newBin(text(name));
     if (!b)
         return 1;

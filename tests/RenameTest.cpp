@@ -1,0 +1,394 @@
+// Document::rename: the calls it makes for the buffer bin, the target bin and
+// the target's backup bin, in order; what it leaves in the record and the
+// bins' counts; documents that lack a database.
+#include "AllocHook.h"
+#include "Fixture.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <ostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+// The journal as "Function(texts)" lines.
+Calls journalLines() {
+    Calls lines;
+    for (const StandIn::Call& call : StandIn::journal())
+        lines.push_back(call.function + "(" + call.text + ")");
+    return lines;
+}
+
+Calls join(std::initializer_list<Calls> groups) {
+    Calls all;
+    for (const Calls& group : groups)
+        all.insert(all.end(), group.begin(), group.end());
+    return all;
+}
+
+// Renaming document "A" to "B", by groups of calls.
+const Calls kBuffer = {
+    "OmDocBufPath(B)",  "OmBinFileClose(A.ses)",      "OmNameGet(A.ses)", "OmBinRemove(A.ses)",
+    "OmNameSet(A.ses, B.ses)", "KrStrCpy(S:\\sessions\\B.ses)", "OmBinMap(B.ses)",
+    "OmBinFileOpen(B.ses)"};
+const Calls kBackupLookup = {"OmBinBakBinName(A)", "OmBinPtr(A.bak)"};
+const Calls kTargetOwn = {"OmNameGet(A)", "OmBinRemove(A)", "OmNameSet(A, B)", "OmBinMap(B)"};
+const Calls kRootSync = {"OmRootSync(B, B)"};
+const Calls kTargetHandOver = {"OmBinFileClose(A)", "KrStrCpy(D:\\reopen\\A)", "OmBinFileOpen(A)",
+                               "OmBinLocate(B)"};
+const Calls kLocated = {"OmDocBinInit(B)"};
+const Calls kCreated = {"OmDocNewBin(B)"};
+const Calls kBackupOwn = {"OmBinRemove(A.bak)", "OmBinBakBinName(B)", "OmNameSet(A.bak, B.bak)",
+                          "OmBinMap(B.bak)"};
+const Calls kBackupShared = {"OmBinRemove(A.bak)", "OmBinBakBinName(A)",
+                             "OmNameSet(A.bak, A.bak)", "OmBinMap(A.bak)"};
+
+class Rename : public PlatformTest {
+protected:
+    // Another holder of a bin, as a second document or a reference would be.
+    void holdAlso(const std::string& bin) {
+        others.push_back(std::make_unique<ds::Database>(StandIn::bin(bin)));
+    }
+    void TearDown() override {
+        doc.reset();
+        others.clear();
+        PlatformTest::TearDown();
+    }
+
+    std::vector<std::unique_ptr<ds::Database>> others;
+    std::unique_ptr<ds::Document> doc;  // destroyed before the other holders
+};
+
+struct OrderCase {
+    const char* label;
+    bool shared_buffer;
+    bool shared_target;
+    bool backup;        // "A.bak" is in memory
+    bool root_sync;     // the target bin's root_sync byte
+    bool name_sync;     // KgOmNameSync
+    bool new_stored;    // OmBinLocate finds "B"
+    Calls calls;
+};
+
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.label; }
+
+class RenameOrder : public Rename, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(RenameOrder, CallsComeInOrder) {
+    const OrderCase& c = GetParam();
+    doc = std::make_unique<ds::Document>("A");
+    if (c.shared_buffer)
+        holdAlso("A.ses");
+    if (c.shared_target)
+        holdAlso("A");
+    if (c.backup)
+        StandIn::mapBin("A.bak");
+    if (c.new_stored)
+        StandIn::addStoredBin("B");
+    StandIn::bin("A")->root_sync = c.root_sync ? 1 : 0;
+    KgOmNameSync = c.name_sync ? 1 : 0;
+
+    StandIn::setJournal(true);
+    EXPECT_TRUE(doc->rename("B"));
+    StandIn::setJournal(false);
+    EXPECT_EQ(journalLines(), c.calls);
+    EXPECT_STREQ(doc->name(), "B");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenameOrder,
+    ::testing::Values(
+        OrderCase{"OnlyHolder", false, false, false, false, false, false,
+                  join({kBuffer, kBackupLookup, kTargetOwn})},
+        OrderCase{"OnlyHolderWithBackup", false, false, true, false, false, false,
+                  join({kBuffer, kBackupLookup, kTargetOwn, kBackupOwn})},
+        OrderCase{"RootSyncBothOn", false, false, false, true, true, false,
+                  join({kBuffer, kBackupLookup, kTargetOwn, kRootSync})},
+        OrderCase{"RootSyncBinOnly", false, false, false, true, false, false,
+                  join({kBuffer, kBackupLookup, kTargetOwn})},
+        OrderCase{"RootSyncSwitchOnly", false, false, false, false, true, false,
+                  join({kBuffer, kBackupLookup, kTargetOwn})},
+        OrderCase{"SharedBuffer", true, false, false, false, false, false,
+                  join({kBackupLookup, kTargetOwn})},
+        OrderCase{"SharedTargetLocated", false, true, false, false, false, true,
+                  join({kBuffer, kBackupLookup, kTargetHandOver, kLocated})},
+        OrderCase{"SharedTargetCreated", false, true, false, false, false, false,
+                  join({kBuffer, kBackupLookup, kTargetHandOver, kCreated})},
+        OrderCase{"SharedTargetNoRootSync", false, true, false, true, true, false,
+                  join({kBuffer, kBackupLookup, kTargetHandOver, kCreated})},
+        OrderCase{"SharedTargetWithBackup", false, true, true, false, false, false,
+                  join({kBuffer, kBackupLookup, kTargetHandOver, kCreated, kBackupShared})},
+        OrderCase{"BothShared", true, true, false, false, false, true,
+                  join({kBackupLookup, kTargetHandOver, kLocated})}),
+    [](const ::testing::TestParamInfo<OrderCase>& info) { return info.param.label; });
+
+TEST_F(Rename, EqualNameIsRefusedWithoutAnyCall) {
+    doc = std::make_unique<ds::Document>("A");
+    StandIn::setJournal(true);
+    EXPECT_FALSE(doc->rename("A"));
+    EXPECT_FALSE(doc->rename(nullptr));
+    EXPECT_TRUE(StandIn::journal().empty());
+    EXPECT_STREQ(doc->name(), "A");
+}
+
+TEST_F(Rename, NamesDifferingInCaseAreNotEqual) {
+    doc = std::make_unique<ds::Document>("A");
+    EXPECT_TRUE(doc->rename("a"));
+    EXPECT_STREQ(doc->name(), "a");
+    EXPECT_TRUE(mapped("a"));
+    EXPECT_FALSE(mapped("A"));
+}
+
+TEST_F(Rename, OnlyHolderKeepsRecordsAndCounts) {
+    doc = std::make_unique<ds::Document>("A");
+    KsObjBin* b = StandIn::bin("A.ses");
+    KsObjBin* t = StandIn::bin("A");
+    KsObjBin* k = StandIn::mapBin("A.bak");
+    KsObjDoc before = *doc->object();
+
+    EXPECT_TRUE(doc->rename("B"));
+
+    EXPECT_EQ(std::memcmp(&before, doc->object(), sizeof before), 0);
+    EXPECT_EQ(StandIn::bin("B.ses"), b);
+    EXPECT_EQ(StandIn::bin("B"), t);
+    EXPECT_EQ(StandIn::bin("B.bak"), k);
+    EXPECT_FALSE(mapped("A.ses"));
+    EXPECT_FALSE(mapped("A"));
+    EXPECT_FALSE(mapped("A.bak"));
+    EXPECT_STREQ(b->buffer_path, "S:\\sessions\\B.ses");
+    EXPECT_TRUE(StandIn::fileOpen(b));
+    EXPECT_EQ(b->map_count, 1);
+    EXPECT_EQ(t->map_count, 1);
+    EXPECT_EQ(k->map_count, 0);
+    EXPECT_EQ(doc->bufferDatabase()->object(), b);
+    EXPECT_EQ(doc->targetDatabase()->object(), t);
+    EXPECT_STREQ(doc->targetDatabase()->name(), "B");
+
+    // Release then works under the new names.
+    doc.reset();
+    EXPECT_EQ(StandIn::unmapped(), (std::vector<std::string>{"B.bak", "B.ses", "B"}));
+}
+
+TEST_F(Rename, SharedBufferIsLeftAlone) {
+    doc = std::make_unique<ds::Document>("A");
+    holdAlso("A.ses");
+    KsObjBin* b = StandIn::bin("A.ses");
+    std::string path = b->buffer_path;
+
+    EXPECT_TRUE(doc->rename("B"));
+
+    EXPECT_EQ(StandIn::bin("A.ses"), b);
+    EXPECT_FALSE(mapped("B.ses"));
+    EXPECT_EQ(b->buffer_path, path);
+    EXPECT_EQ(b->map_count, 2);
+    EXPECT_EQ(doc->bufferDatabase()->object(), b);
+    EXPECT_EQ(StandIn::bin("B"), doc->targetDatabase()->object());
+}
+
+// Which of the record's three working fields held the old target bin.
+struct HandOverCase {
+    const char* label;
+    bool new_stored;   // OmBinLocate finds "B"
+    bool primary;
+    bool secondary;
+    bool active;
+    std::uint16_t gained;  // bit added to target_status
+};
+
+void PrintTo(const HandOverCase& c, std::ostream* os) { *os << c.label; }
+
+class RenameHandOver : public Rename, public ::testing::WithParamInterface<HandOverCase> {};
+
+TEST_P(RenameHandOver, SharedTargetIsLeftToItsHolders) {
+    const HandOverCase& c = GetParam();
+    doc = std::make_unique<ds::Document>("A");
+    holdAlso("A");
+    if (c.new_stored)
+        StandIn::addStoredBin("B");
+    KsObjBin* t = StandIn::bin("A");
+    KsObjBin* b = StandIn::bin("A.ses");
+    KsObjDoc* rec = doc->object();
+    rec->primary_bin = c.primary ? t : b;
+    rec->secondary_bin = c.secondary ? t : nullptr;
+    rec->active_bin = c.active ? t : b;
+    std::uint16_t status = rec->target_status;
+    ds::Database* target = doc->targetDatabase();
+
+    EXPECT_TRUE(doc->rename("B"));
+
+    KsObjBin* n = StandIn::bin("B");
+    ASSERT_NE(n, nullptr);
+    ASSERT_NE(n, t);
+    EXPECT_EQ(StandIn::bin("A"), t);
+    EXPECT_EQ(t->map_count, 1);
+    EXPECT_EQ(n->map_count, 1);
+    EXPECT_STREQ(t->source_path, t->reopen_path);
+    EXPECT_TRUE(StandIn::fileOpen(t));
+    EXPECT_EQ(rec->target_status, status | c.gained);
+    EXPECT_EQ(doc->targetDatabase(), target);
+    EXPECT_EQ(target->object(), n);
+    EXPECT_EQ(rec->target_bin, n);
+    EXPECT_EQ(rec->primary_bin, c.primary ? n : b);
+    EXPECT_EQ(rec->secondary_bin, c.secondary ? n : nullptr);
+    EXPECT_EQ(rec->active_bin, c.active ? n : b);
+    EXPECT_EQ(rec->current_bin, b);
+    EXPECT_EQ(rec->buffer_bin, b);
+
+    // The document gives back its hold on the new bin only; the old one
+    // stays with its other holder.
+    doc.reset();
+    EXPECT_FALSE(mapped("B"));
+    EXPECT_TRUE(mapped("A"));
+    EXPECT_EQ(t->map_count, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenameHandOver,
+    ::testing::Values(HandOverCase{"Created", false, true, true, false, 1},
+                      HandOverCase{"Located", true, true, true, false, 2},
+                      HandOverCase{"OnlyActiveHeldIt", true, false, false, true, 2},
+                      HandOverCase{"PrimaryAndActive", false, true, false, true, 1}),
+    [](const ::testing::TestParamInfo<HandOverCase>& info) { return info.param.label; });
+
+TEST_F(Rename, SharedTargetLocatedAlreadyHeldCountsOneMore) {
+    doc = std::make_unique<ds::Document>("A");
+    holdAlso("A");
+    StandIn::addStoredBin("B");
+    StandIn::mapBin("B");
+    holdAlso("B");
+
+    EXPECT_TRUE(doc->rename("B"));
+    EXPECT_EQ(holders("B"), 2);
+    EXPECT_EQ(holders("A"), 1);
+}
+
+TEST_F(Rename, SharedTargetWithoutNewBinStaysTheTarget) {
+    doc = std::make_unique<ds::Document>("A");
+    holdAlso("A");
+    KsObjBin* t = StandIn::bin("A");
+    KsObjDoc* rec = doc->object();
+    KsObjDoc before = *rec;
+    StandIn::setNewBinFails(true);
+
+    EXPECT_TRUE(doc->rename("B"));
+
+    EXPECT_STREQ(doc->name(), "B");
+    EXPECT_FALSE(mapped("B"));
+    EXPECT_EQ(t->map_count, 2);
+    EXPECT_EQ(doc->targetDatabase()->object(), t);
+    EXPECT_EQ(rec->target_bin, t);
+    EXPECT_EQ(rec->primary_bin, before.primary_bin);
+    EXPECT_EQ(rec->secondary_bin, before.secondary_bin);
+    EXPECT_EQ(rec->active_bin, before.active_bin);
+    EXPECT_EQ(rec->target_status, before.target_status | 1);
+
+    // Release takes exactly this document's hold: the other holder keeps
+    // the bin mapped.
+    doc.reset();
+    EXPECT_TRUE(mapped("A"));
+    EXPECT_EQ(t->map_count, 1);
+    others.clear();
+    EXPECT_FALSE(mapped("A"));
+}
+
+TEST_F(Rename, BackupIsRekeyedOnlyWhenInMemory) {
+    doc = std::make_unique<ds::Document>("A");
+    StandIn::setJournal(true);
+    EXPECT_TRUE(doc->rename("B"));
+    EXPECT_EQ(StandIn::journalTexts("OmBinBakBinName"), Calls{"A"});
+    EXPECT_EQ(StandIn::journalTexts("OmBinPtr"), Calls{"A.bak"});
+    EXPECT_FALSE(mapped("A.bak"));
+    EXPECT_FALSE(mapped("B.bak"));
+}
+
+TEST_F(Rename, NewNameIsStoredWhole) {
+    struct Case {
+        const char* name;
+    } cases[] = {{"dir\\sub\\C"}, {"C/with/slashes"}, {""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandIn::reset();
+        doc = std::make_unique<ds::Document>("A");
+        StandIn::setJournal(true);
+        EXPECT_TRUE(doc->rename(c.name));
+        EXPECT_STREQ(doc->name(), c.name);
+        EXPECT_TRUE(StandIn::journalTexts("DmPathAdd").empty());
+        EXPECT_TRUE(StandIn::journalTexts("KrStrrchr").empty());
+        EXPECT_EQ(StandIn::bin(c.name), doc->targetDatabase()->object());
+        doc.reset();
+    }
+}
+
+TEST_F(Rename, NewNameMayBeABinNameThatRenamingChanges) {
+    doc = std::make_unique<ds::Document>("A");
+    KsObjBin* b = StandIn::bin("A.ses");
+    KsObjBin* t = StandIn::bin("A");
+    EXPECT_TRUE(doc->rename(doc->bufferDatabase()->name()));  // "A.ses", renamed on the way
+    EXPECT_STREQ(doc->name(), "A.ses");
+    EXPECT_EQ(StandIn::bin("A.ses"), t);
+    EXPECT_EQ(StandIn::bin("A.ses.ses"), b);
+}
+
+TEST_F(Rename, SessionDocumentOnlyStoresTheName) {
+    ds::Document& session = ds::Document::Global;
+    StandIn::setJournal(true);
+    EXPECT_TRUE(session.rename("Other"));
+    EXPECT_STREQ(session.name(), "Other");
+    EXPECT_TRUE(StandIn::journal().empty());
+    EXPECT_TRUE(session.rename("Session"));
+    EXPECT_STREQ(session.name(), "Session");
+}
+
+TEST_F(Rename, DocumentWithoutTargetRenamesItsBuffer) {
+    StandIn::setNewBinFails(true);
+    doc = std::make_unique<ds::Document>("A");
+    StandIn::setNewBinFails(false);
+    ASSERT_EQ(doc->targetDatabase(), nullptr);
+    KsObjBin* b = StandIn::bin("A.ses");
+
+    StandIn::setJournal(true);
+    EXPECT_TRUE(doc->rename("B"));
+    EXPECT_EQ(journalLines(), kBuffer);
+    EXPECT_STREQ(doc->name(), "B");
+    EXPECT_EQ(StandIn::bin("B.ses"), b);
+}
+
+TEST_F(Rename, UnboundDocumentOnlyStoresTheName) {
+    doc = std::make_unique<ds::Document>(nullptr);
+    StandIn::setJournal(true);
+    EXPECT_TRUE(doc->rename("B"));
+    EXPECT_STREQ(doc->name(), "B");
+    EXPECT_TRUE(StandIn::journal().empty());
+}
+
+TEST_F(Rename, OutOfMemoryStoringTheNameChangesNothing) {
+    if (!AllocHook::reachesLibrary())
+        GTEST_SKIP() << "the library's allocations do not come through the test program";
+    // Both bins shared: the first allocation a later step could make is
+    // after the target has been handed over.
+    doc = std::make_unique<ds::Document>("A");
+    holdAlso("A.ses");
+    holdAlso("A");
+    KsObjBin* t = StandIn::bin("A");
+    std::string source = t->source_path;
+    const char* longName = "a name too long to be stored without allocating";
+
+    AllocHook::failNth(1);
+    EXPECT_THROW(doc->rename(longName), std::bad_alloc);
+    AllocHook::disarm();
+    EXPECT_STREQ(doc->name(), "A");
+    EXPECT_EQ(t->map_count, 2);
+    EXPECT_EQ(t->source_path, source);
+    EXPECT_EQ(doc->targetDatabase()->object(), t);
+    EXPECT_FALSE(mapped(longName));
+
+    EXPECT_TRUE(doc->rename(longName));
+    EXPECT_STREQ(doc->name(), longName);
+    EXPECT_EQ(t->map_count, 1);
+}
+
+}  // namespace
