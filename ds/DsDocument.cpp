@@ -372,11 +372,237 @@ const char* Document::getAllTransactions() {
 // ---------------------------------------------------------------------------
 // Reference tracking and update
 
-bool Document::update(int /*flags*/) {
+namespace {
+
+using ReferenceMap = std::map<std::string, std::int32_t>;
+
+// The bin of that name in memory, or null. Every pass looks bins up afresh
+// by name; no bin pointer is kept between calls.
+KsObjBin* findBin(const char* binName) {
+    KsObjBin* bin = nullptr;
+    return OmBinPtr(binName, &bin) != 0 ? bin : nullptr;
+}
+
+// The current-target test: the document has a target database, the object
+// manager has a target (OmTargIdx() >= 1), and the current record's target
+// bin is this document's. Without a current record the test fails.
+bool targetIsCurrent(const DocumentImpl& d) {
+    if (!d.target_db)
+        return false;
+    if (OmTargIdx() < 1)
+        return false;
+    return KgOm && KgOm->target_bin == d.target_db->object();
+}
+
+// Whether an entry's bin has left memory or been modified past its
+// recorded count (signed comparison; a count that fell does not count).
+bool referenceChanged(const ReferenceMap::value_type& entry) {
+    KsObjBin* bin = findBin(entry.first.c_str());
+    return !bin || entry.second < bin->modify_count;
+}
+
+// Adds `delta` to the count of every entry's bin that is in memory and is
+// not the document's own target bin.
+void moveHolds(const DocumentImpl& d, const ReferenceMap& entries, std::int32_t delta) {
+    KsObjBin* own = d.target_db->object();
+    for (const auto& entry : entries) {
+        KsObjBin* bin = findBin(entry.first.c_str());
+        if (bin && bin != own)
+            bin->map_count += delta;
+    }
+}
+
+// Switches the object manager's tolerance of bad bins on for its lifetime
+// and restores the setting it replaced.
+class BadBinsIgnored {
+public:
+    BadBinsIgnored() : previous_(OmDocXnIgnoreBadBin(1)) {}
+    ~BadBinsIgnored() { OmDocXnIgnoreBadBin(previous_); }
+    BadBinsIgnored(const BadBinsIgnored&) = delete;
+    BadBinsIgnored& operator=(const BadBinsIgnored&) = delete;
+
+private:
+    int previous_;
+};
+
+// Switches the core library's error reporting off for its lifetime.
+class ErrorsDisabled {
+public:
+    ErrorsDisabled() { KrErrDisable(); }
+    ~ErrorsDisabled() { KrErrEnable(); }
+    ErrorsDisabled(const ErrorsDisabled&) = delete;
+    ErrorsDisabled& operator=(const ErrorsDisabled&) = delete;
+};
+
+// Owns the name array that the referenced-bins lister hands out and frees
+// it with KrMemFree.
+class ListedNames {
+public:
+    ListedNames() = default;
+    ~ListedNames() { free(); }
+    ListedNames(const ListedNames&) = delete;
+    ListedNames& operator=(const ListedNames&) = delete;
+
+    /// Asks the application for the bins that the current document
+    /// references, with error reporting switched off around the lister.
+    void fetch() {
+        ErrorsDisabled quiet;
+        auto lister = reinterpret_cast<KsRefBinLister>(
+            Ap::Base::instance()->function(Ap::Function::ReferencedBins));
+        if (lister)
+            lister(&count_, &names_);
+    }
+    /// Entries in the list; 0 for a negative count or a missing array.
+    int size() const { return names_ ? (count_ > 0 ? count_ : 0) : 0; }
+    /// The i-th name; an entry without a terminating NUL is cut to 255
+    /// bytes in `scratch`.
+    const char* name(int i, KsBinName& scratch) const {
+        const char* entry = names_[i];
+        if (std::memchr(entry, '\0', KELM_NAME_SIZE))
+            return entry;
+        std::memcpy(scratch, entry, KELM_NAME_SIZE - 1);
+        scratch[KELM_NAME_SIZE - 1] = '\0';
+        return scratch;
+    }
+    void free() {
+        if (names_) {
+            KrMemFree(&names_);
+            names_ = nullptr;
+        }
+    }
+
+private:
+    int count_ = 0;
+    KsBinName* names_ = nullptr;
+};
+
+// Puts the holds back as they were before a rebuild when an exception
+// leaves it: takes back the holds of `fresh` and takes again those of the
+// unchanged `referenced_bins`, which the rebuild gave back first.
+class HoldsRestored {
+public:
+    HoldsRestored(const DocumentImpl& d, const ReferenceMap& fresh) : d_(d), fresh_(fresh) {}
+    ~HoldsRestored() {
+        if (!armed_)
+            return;
+        moveHolds(d_, fresh_, -1);
+        moveHolds(d_, d_.referenced_bins, +1);
+    }
+    HoldsRestored(const HoldsRestored&) = delete;
+    HoldsRestored& operator=(const HoldsRestored&) = delete;
+
+    void dismiss() { armed_ = false; }
+
+private:
+    const DocumentImpl& d_;
+    const ReferenceMap& fresh_;
+    bool armed_ = true;
+};
+
+void releaseReferences(DocumentImpl& d) {
+    if (!targetIsCurrent(d))
+        return;
+    moveHolds(d, d.referenced_bins, -1);
+    d.referenced_bins.clear();
+}
+
+void checkReferences(DocumentImpl& d) {
+    for (const auto& entry : d.referenced_bins) {
+        if (referenceChanged(entry)) {
+            BadBinsIgnored tolerant;
+            OmDocXnlListDelete(&d.om_doc);
+            return;
+        }
+    }
+}
+
+// Whether the dropped bin may be unmapped: nobody holds it and neither it
+// nor its root is modified.
+bool unheldAndClean(KsObjBin* bin) {
+    if (bin->map_count != 0 || OmBinModified(OmNameGet(bin)) != 0)
+        return false;
+    int rootFlag = 0;
+    return OmBinRootModified(bin, &rootFlag) == 0 && rootFlag == 0;
+}
+
+void rebuildReferences(DocumentImpl& d) {
+    if (!targetIsCurrent(d))
+        return;
+
+    ListedNames names;  // declared first: freed on every way out
+    ReferenceMap fresh;
+    ReferenceMap dropped;
+
+    moveHolds(d, d.referenced_bins, -1);
+    HoldsRestored restore(d, fresh);
+
+    names.fetch();
+
+    // A bin is counted once, when its key is first inserted, so that a list
+    // naming it twice leaves no count behind.
+    KsObjBin* own = d.target_db->object();
+    KsBinName scratch;
+    for (int i = 0, n = names.size(); i < n; ++i) {
+        KsObjBin* bin = findBin(names.name(i, scratch));
+        if (!bin)
+            continue;
+        auto inserted = fresh.try_emplace(OmNameGet(bin), 0);
+        if (inserted.second && bin != own)
+            ++bin->map_count;
+        inserted.first->second = bin->modify_count;
+    }
+
+    // One merge walk in key order: the old entries whose key is not in the
+    // new map, appended in order.
+    const auto less = fresh.key_comp();
+    auto next = fresh.begin();
+    for (const auto& entry : d.referenced_bins) {
+        while (next != fresh.end() && less(next->first, entry.first))
+            ++next;
+        if (next == fresh.end() || less(entry.first, next->first))
+            dropped.emplace_hint(dropped.end(), entry);
+    }
+
+    // Nothing below fails.
+    restore.dismiss();
+    for (const auto& entry : dropped) {
+        KsObjBin* bin = findBin(entry.first.c_str());
+        if (bin && unheldAndClean(bin))
+            OmBinUnMap(OmNameGet(bin), 0);
+    }
+
+    d.referenced_bins.swap(fresh);
+    dropped.clear();
+    fresh.clear();
+    names.free();
+}
+
+void snapshotReferences(DocumentImpl& d) {
+    for (auto& entry : d.referenced_bins) {
+        if (KsObjBin* bin = findBin(entry.first.c_str()))
+            entry.second = bin->modify_count;
+    }
+}
+
+}  // namespace
+
+bool Document::update(int flags) {
+    if (flags & UpdateRelease)
+        releaseReferences(*impl);
+    if (flags & UpdateCheckModified)
+        checkReferences(*impl);
+    if (flags & UpdateRebuild)
+        rebuildReferences(*impl);
+    if (flags & UpdateSnapshot)
+        snapshotReferences(*impl);
     return true;
 }
 
 bool Document::isReferencedModified() const {
+    for (const auto& entry : impl->referenced_bins) {
+        if (referenceChanged(entry))
+            return true;
+    }
     return false;
 }
 
