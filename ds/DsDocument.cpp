@@ -126,11 +126,17 @@ void DocumentImpl::bindDatabases() {
 
 namespace {
 
-// Unmaps the backup bin of `bin`.
+// Unmaps the backup bin of `bin`, unless the library holds a bin of that
+// name or the name is the bin's own: a document may be named like another
+// bin's backup, and a name cut to 255 bytes may lose the backup's suffix.
+// Either would leave a Database or the caller with a freed bin.
 void unmapBackup(KsObjBin* bin) {
     char bak_name[KELM_NAME_SIZE] = {};
     OmBinBakBinName(bin, bak_name, KELM_NAME_SIZE);
     bak_name[KELM_NAME_SIZE - 1] = '\0';
+    KsObjBin* bak = nullptr;
+    if (OmBinPtr(bak_name, &bak) != 0 && bak && (bak == bin || bak->map_count > 0))
+        return;
     OmBinUnMap(bak_name, 0);
 }
 

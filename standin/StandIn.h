@@ -36,6 +36,22 @@ KELM_CORE_API void clearJournal();
 /// Called for every recorded call (in addition to storing it); null: none.
 KELM_CORE_API void setJournalSink(std::function<void(const Call&)> sink);
 
+/// Platform calls in progress, nested ones included. Out-of-memory tests
+/// fail no allocation while a platform call runs: the platform reports its
+/// own failures by results, and its allocations are not the library's.
+KELM_CORE_API int platformDepth() noexcept;
+KELM_CORE_API void enterPlatform() noexcept;
+KELM_CORE_API void leavePlatform() noexcept;
+
+/// Counts one platform call for the length of a scope; every platform
+/// function of the stand-in opens one first.
+struct PlatformCall {
+    PlatformCall() noexcept { enterPlatform(); }
+    ~PlatformCall() { leavePlatform(); }
+    PlatformCall(const PlatformCall&) = delete;
+    PlatformCall& operator=(const PlatformCall&) = delete;
+};
+
 // --- core services (KELM_Core) ---------------------------------------------
 
 /// Resets the core services: journal, search path, results, blocks.

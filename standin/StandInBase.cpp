@@ -20,6 +20,7 @@ StandIn::Lister& lister() {
 // The function table can only hold plain functions; this one forwards to
 // whatever lister the control interface installed.
 void KELM_CDECL listerTrampoline(int* count, KsBinName** names) {
+    const StandIn::PlatformCall call;
     StandIn::record("ReferencedBinsLister");
     if (lister())
         lister()(count, names);
@@ -64,6 +65,7 @@ Base* Base::instance() {
 }
 
 Function::Proc Base::function(Function::Type type) {
+    const StandIn::PlatformCall call;
     StandIn::record("Ap::Base::function", std::to_string(static_cast<int>(type)));
     if (type == Function::ReferencedBins && lister())
         return reinterpret_cast<Function::Proc>(&listerTrampoline);
@@ -71,6 +73,7 @@ Function::Proc Base::function(Function::Type type) {
 }
 
 void Base::logVariable(Variable::Type type, void* datum) {
+    const StandIn::PlatformCall call;
     StandIn::record("Ap::Base::logVariable",
                     std::to_string(static_cast<int>(type)) + ", " +
                         (datum == TlCadVer   ? "TlCadVer"

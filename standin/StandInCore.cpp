@@ -39,6 +39,7 @@ const char* lastBackslash(const char* path) {
 }
 
 int service(const char* name) {
+    const StandIn::PlatformCall call;
     StandIn::record(name);
     return 0;
 }
@@ -66,6 +67,14 @@ void record(const char* function, const std::string& text) {
 }
 
 const std::vector<Call>& journal() { return core().journal; }
+
+namespace {
+int platform_depth = 0;
+}  // namespace
+
+void enterPlatform() noexcept { ++platform_depth; }
+void leavePlatform() noexcept { --platform_depth; }
+int platformDepth() noexcept { return platform_depth; }
 
 std::vector<std::string> journalFunctions() {
     std::vector<std::string> names;
@@ -124,6 +133,7 @@ int KELM_CDECL KrDmgrInit(int, int) { return service("KrDmgrInit"); }
 int KELM_CDECL KrDmgrExit(void) { return service("KrDmgrExit"); }
 
 void* KELM_CDECL KrMemAlloc(unsigned int size) {
+    const StandIn::PlatformCall call;
     void* block = std::calloc(1, size ? size : 1);
     if (!block)
         return nullptr;
@@ -137,6 +147,7 @@ void* KELM_CDECL KrMemAlloc(unsigned int size) {
 }
 
 void KELM_CDECL KrMemFree(void* blockAddress) {
+    const StandIn::PlatformCall call;
     StandIn::record("KrMemFree");
     if (!blockAddress)
         return;
@@ -154,18 +165,21 @@ void KELM_CDECL KrMemFree(void* blockAddress) {
 }
 
 int KELM_CDECL KrErrDisable(void) {
+    const StandIn::PlatformCall call;
     StandIn::record("KrErrDisable");
     ++core().errors_disabled;
     return 0;
 }
 
 int KELM_CDECL KrErrEnable(void) {
+    const StandIn::PlatformCall call;
     StandIn::record("KrErrEnable");
     --core().errors_disabled;
     return 0;
 }
 
 char* KELM_CDECL KrStrCpy(char* dest, const char* src, int size) {
+    const StandIn::PlatformCall call;
     StandIn::record("KrStrCpy", src ? src : "");
     if (!src)
         src = "";
@@ -174,11 +188,13 @@ char* KELM_CDECL KrStrCpy(char* dest, const char* src, int size) {
 }
 
 const char* KELM_CDECL KrStrrchr(const char* text, int ch) {
+    const StandIn::PlatformCall call;
     StandIn::record("KrStrrchr", text ? text : "");
     return text ? std::strrchr(text, ch) : nullptr;
 }
 
 int KELM_CDECL KrPathDir(const char* path, char* dir, int size) {
+    const StandIn::PlatformCall call;
     StandIn::record("KrPathDir", path ? path : "");
     const char* sep = lastBackslash(path);
     if (!sep) {
@@ -190,6 +206,7 @@ int KELM_CDECL KrPathDir(const char* path, char* dir, int size) {
 }
 
 int KELM_CDECL KrPathName(const char* path, int size, char* name) {
+    const StandIn::PlatformCall call;
     StandIn::record("KrPathName", path ? path : "");
     if (!path)
         path = "";
@@ -200,6 +217,7 @@ int KELM_CDECL KrPathName(const char* path, int size, char* name) {
 }
 
 int KELM_CDECL DmPathAdd(const char* dir) {
+    const StandIn::PlatformCall call;
     StandIn::record("DmPathAdd", dir ? dir : "");
     CoreState& s = core();
     if (s.path_add_result != 0 || !dir)
@@ -214,6 +232,7 @@ int KELM_CDECL DmPathAdd(const char* dir) {
 }
 
 int KELM_CDECL DmPathDel(const char* dir) {
+    const StandIn::PlatformCall call;
     StandIn::record("DmPathDel", dir ? dir : "");
     CoreState& s = core();
     if (!dir)

@@ -87,18 +87,31 @@ Bin* newBin(const std::string& name) noexcept {
     }
 }
 
+std::map<std::string, Bin*>::iterator find(const char* name) {
+    return name ? om().table.find(name) : om().table.end();
+}
+
 Bin* lookup(const char* name) {
-    if (!name)
-        return nullptr;
-    auto it = om().table.find(name);
+    auto it = find(name);
     return it == om().table.end() ? nullptr : it->second;
+}
+
+// Unmaps the table entry `it` and frees its record, which the detached set
+// may still hold as well.
+void destroy(std::map<std::string, Bin*>::iterator it) {
+    OmState& s = om();
+    Bin* bin = it->second;
+    s.table.erase(it);
+    s.detached.erase(bin);
+    delete bin;
 }
 
 void freeAll() {
     OmState& s = om();
+    std::set<Bin*> all(s.detached);
     for (auto& entry : s.table)
-        delete entry.second;
-    for (Bin* bin : s.detached)
+        all.insert(entry.second);
+    for (Bin* bin : all)
         delete bin;
     s.table.clear();
     s.detached.clear();
@@ -136,11 +149,10 @@ KsObjBin* mapBin(const std::string& name) { return newBin(name); }
 KsObjBin* bin(const std::string& name) { return lookup(name.c_str()); }
 
 void dropBin(const std::string& name) {
-    auto it = om().table.find(name);
+    auto it = find(name.c_str());
     if (it == om().table.end())
         return;
-    delete it->second;
-    om().table.erase(it);
+    destroy(it);
 }
 
 void renameBin(const std::string& from, const std::string& to) {
@@ -183,16 +195,19 @@ void setNewBinFails(bool on) { om().new_bin_fails = on; }
 extern "C" {
 
 int KELM_CDECL KrOmInit(int, int) {
+    const StandIn::PlatformCall call;
     StandIn::record("KrOmInit");
     return 0;
 }
 
 int KELM_CDECL KrOmExit(void) {
+    const StandIn::PlatformCall call;
     StandIn::record("KrOmExit");
     return 0;
 }
 
 int KELM_CDECL OmBinPtr(const char* name, KsObjBin** out) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmBinPtr", text(name));
     Bin* b = lookup(name);
     if (!b)
@@ -203,6 +218,7 @@ int KELM_CDECL OmBinPtr(const char* name, KsObjBin** out) {
 }
 
 int KELM_CDECL OmBinLocate(const char* name, int, KsObjBin** out) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmBinLocate", text(name));
     if (!name || !om().stored.count(name))
         return 1;
@@ -215,11 +231,13 @@ int KELM_CDECL OmBinLocate(const char* name, int, KsObjBin** out) {
 }
 
 const char* KELM_CDECL OmNameGet(KsObjBin* b) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmNameGet", nameOf(b));
     return nameOf(b);
 }
 
 int KELM_CDECL OmNameSet(KsObjBin* b, const char* name) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmNameSet", std::string(nameOf(b)) + ", " + text(name));
     if (!b)
         return 1;
@@ -228,6 +246,7 @@ int KELM_CDECL OmNameSet(KsObjBin* b, const char* name) {
 }
 
 int KELM_CDECL OmBinMap(KsObjBin* b) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmBinMap", nameOf(b));
     if (!b)
         return 1;
@@ -245,8 +264,9 @@ int KELM_CDECL OmBinMap(KsObjBin* b) {
 }
 
 int KELM_CDECL OmBinRemove(const char* name, int) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmBinRemove", text(name));
-    auto it = name ? om().table.find(name) : om().table.end();
+    auto it = find(name);
     if (it == om().table.end())
         return 1;
     try {
@@ -259,20 +279,21 @@ int KELM_CDECL OmBinRemove(const char* name, int) {
 }
 
 int KELM_CDECL OmBinUnMap(const char* name, int) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmBinUnMap", text(name));
-    auto it = name ? om().table.find(name) : om().table.end();
+    auto it = find(name);
     if (it == om().table.end())
         return 1;
     try {
         om().unmapped.push_back(it->first);
     } catch (...) {
     }
-    delete it->second;
-    om().table.erase(it);
+    destroy(it);
     return 0;
 }
 
 int KELM_CDECL OmBinBakBinName(KsObjBin* b, char* buffer, int size) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmBinBakBinName", nameOf(b));
     std::string bak = std::string(nameOf(b)) + ".bak";
     copyText(buffer, bak.c_str(), size);
@@ -280,6 +301,7 @@ int KELM_CDECL OmBinBakBinName(KsObjBin* b, char* buffer, int size) {
 }
 
 int KELM_CDECL OmBinFileClose(KsObjBin* b, int) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmBinFileClose", nameOf(b));
     if (b)
         static_cast<Bin*>(b)->file_open = false;
@@ -287,6 +309,7 @@ int KELM_CDECL OmBinFileClose(KsObjBin* b, int) {
 }
 
 int KELM_CDECL OmBinFileOpen(KsObjBin* b, int) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmBinFileOpen", nameOf(b));
     if (b)
         static_cast<Bin*>(b)->file_open = true;
@@ -294,12 +317,14 @@ int KELM_CDECL OmBinFileOpen(KsObjBin* b, int) {
 }
 
 int KELM_CDECL OmBinModified(const char* name) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmBinModified", text(name));
     auto it = name ? om().modified.find(name) : om().modified.end();
     return it == om().modified.end() ? 0 : it->second;
 }
 
 int KELM_CDECL OmBinRootModified(KsObjBin* b, int* modified) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmBinRootModified", nameOf(b));
     auto it = om().root_modified.find(nameOf(b));
     if (it == om().root_modified.end())
@@ -310,17 +335,20 @@ int KELM_CDECL OmBinRootModified(KsObjBin* b, int* modified) {
 }
 
 int KELM_CDECL OmRootSync(const char* name, KsObjBin* b) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmRootSync", text(name) + ", " + nameOf(b));
     return 0;
 }
 
 int KELM_CDECL OmTargIdx(void) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmTargIdx");
     return om().targ_idx;
 }
 
 int KELM_CDECL OmDocBufPath(const char* name, char* sesName, int sesNameSize, char* sesPath,
                             int sesPathSize) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmDocBufPath", text(name));
     std::string ses = name ? name : "";
     std::replace(ses.begin(), ses.end(), '\\', '_');
@@ -341,6 +369,7 @@ int KELM_CDECL OmDocBufPath(const char* name, char* sesName, int sesNameSize, ch
 }
 
 int KELM_CDECL OmDocNewBuf(const char* sesPath, KsObjBin** out) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmDocNewBuf", text(sesPath));
     auto known = sesPath ? om().session_names.find(sesPath) : om().session_names.end();
     const char* sep = sesPath ? std::strrchr(sesPath, '\\') : nullptr;
@@ -356,6 +385,7 @@ int KELM_CDECL OmDocNewBuf(const char* sesPath, KsObjBin** out) {
 }
 
 int KELM_CDECL OmDocNewBin(const char* name, KsObjBin** out) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmDocNewBin", text(name));
     if (om().new_bin_fails)
         return 1;
@@ -369,22 +399,26 @@ int KELM_CDECL OmDocNewBin(const char* name, KsObjBin** out) {
 }
 
 int KELM_CDECL OmDocBufInit(KsObjBin* b) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmDocBufInit", nameOf(b));
     return b ? 0 : 1;
 }
 
 int KELM_CDECL OmDocBinInit(KsObjBin* b) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmDocBinInit", nameOf(b));
     return b ? 0 : 1;
 }
 
 int KELM_CDECL OmDocXnlListDelete(KsObjDoc*) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmDocXnlListDelete");
     ++om().xnl_deletes;
     return 0;
 }
 
 int KELM_CDECL OmDocXnIgnoreBadBin(int ignore) {
+    const StandIn::PlatformCall call;
     StandIn::record("OmDocXnIgnoreBadBin", std::to_string(ignore));
     int previous = om().ignore_bad_bin;
     om().ignore_bad_bin = ignore;

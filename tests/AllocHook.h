@@ -18,6 +18,11 @@ namespace AllocHook {
 inline std::atomic<long> allocations{0};  // successful allocations so far
 inline std::atomic<long> countdown{0};    // > 0: fail when it reaches 0
 inline std::atomic<long> failures{0};     // allocations made to fail
+inline std::atomic<long> counted{0};      // successful allocations not exempted
+
+/// When set and true, the allocation under way is neither failed nor
+/// counted by count() (for instance one the platform makes for itself).
+inline bool (*exempt)() = nullptr;
 
 /// Makes the n-th allocation from now fail (n >= 1), and only that one.
 inline void failNth(long n) { countdown = n; }
@@ -34,12 +39,15 @@ inline bool shouldFail() {
 }
 
 inline void* allocate(std::size_t size) {
-    if (shouldFail())
+    const bool exempted = exempt && exempt();
+    if (!exempted && shouldFail())
         throw std::bad_alloc();
     void* p = std::malloc(size ? size : 1);
     if (!p)
         throw std::bad_alloc();
     ++allocations;
+    if (!exempted)
+        ++counted;
     return p;
 }
 
@@ -50,12 +58,12 @@ inline bool reachesLibrary() {
     return allocations.load() != before;
 }
 
-/// Runs f, then reports how many allocations it made.
+/// Runs f, then reports how many allocations it made (exempted ones aside).
 template <class F>
 long count(F&& f) {
-    long before = allocations.load();
+    long before = counted.load();
     f();
-    return allocations.load() - before;
+    return counted.load() - before;
 }
 
 }  // namespace AllocHook
