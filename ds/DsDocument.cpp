@@ -50,7 +50,7 @@ public:
     std::bitset<Variable::FlagSize> flags;
     Variable variables[Variable::NameSize];
     std::map<std::string, Variable, std::less<>> named_variables;
-    std::map<std::string, std::int32_t> referenced_bins;  // bin name -> recorded modify_count
+    std::map<std::string, std::int32_t, std::less<>> referenced_bins;  // bin name -> recorded modify_count
     std::deque<std::string> transactions;
 };
 
@@ -348,10 +348,15 @@ void Document::setFlag(Variable::Flag flag, bool on) {
 void Document::addTransactionOp(char* op, char* arg) {
     if (!op)
         return;
-    std::string entry(op);
+    // Composed in place in one allocation of the final size.
+    const std::size_t opLength = std::strlen(op);
+    const std::size_t argLength = arg ? std::strlen(arg) : 0;
+    std::string entry(opLength + (arg ? 6 + argLength : 0), '\0');
+    char* out = &entry[0];
+    std::memcpy(out, op, opLength);
     if (arg) {
-        entry += "------";
-        entry += arg;
+        std::memcpy(out + opLength, "------", 6);
+        std::memcpy(out + opLength + 6, arg, argLength);
     }
     impl->transactions.push_back(std::move(entry));
 }
@@ -359,18 +364,23 @@ void Document::addTransactionOp(char* op, char* arg) {
 const char* Document::getAllTransactions() {
     static std::string result;  // shared by all documents; made once, thread-safely
 
-    // The whole text is built before anything changes, so running out of
-    // memory leaves both the log and the previous result as they were.
+    // The whole text is built before the log changes, so running out of
+    // memory loses no entry. The result's own storage is reused when it is
+    // large enough (then nothing can fail); otherwise the text is built in
+    // new storage and the previous result stays as it was until it is done.
     std::size_t size = 0;
     for (const std::string& entry : impl->transactions)
         size += entry.size() + 2;
-    std::string collected;
-    collected.reserve(size);
-    for (const std::string& entry : impl->transactions) {
-        collected += entry;
-        collected += "\r\n";
-    }
-    result.swap(collected);
+    std::string fresh;
+    const bool reuse = result.capacity() >= size;
+    if (!reuse)
+        fresh.reserve(size);
+    std::string& text = reuse ? result : fresh;
+    text.clear();
+    for (const std::string& entry : impl->transactions)
+        text.append(entry).append("\r\n", 2);
+    if (!reuse)
+        result.swap(fresh);
     impl->transactions.clear();
     return result.c_str();
 }
@@ -380,7 +390,7 @@ const char* Document::getAllTransactions() {
 
 namespace {
 
-using ReferenceMap = std::map<std::string, std::int32_t>;
+using ReferenceMap = std::map<std::string, std::int32_t, std::less<>>;
 
 // The bin of that name in memory, or null. Every pass looks bins up afresh
 // by name; no bin pointer is kept between calls.
@@ -659,11 +669,22 @@ void DocumentImpl::renameBins(const char* newName) {
 
     if (t->map_count == 1) {
         // Only holder: the same record under the new name.
-        OmBinRemove(OmNameGet(t), 0);
+        const char* oldName = OmNameGet(t);
+        // A reference entry for the own target follows it to the new name;
+        // left under the old one it would resolve to whatever bin bears that
+        // name later and give back a hold it never took.
+        auto ownEntry = referenced_bins.find(oldName);
+        std::string newKey = ownEntry != referenced_bins.end() ? newName : "";
+        OmBinRemove(oldName, 0);
         OmNameSet(t, newName);
         OmBinMap(t);
         if (t->root_sync != 0 && KgOmNameSync != 0)
             OmRootSync(newName, t);
+        if (ownEntry != referenced_bins.end()) {
+            auto entry = referenced_bins.extract(ownEntry);
+            entry.key().swap(newKey);
+            referenced_bins.insert(std::move(entry));
+        }
     } else {
         // Shared: leave t to its other holders, reopened from its reopen
         // path, and take the bin of the new name.
@@ -687,6 +708,14 @@ void DocumentImpl::renameBins(const char* newName) {
             repoint(om_doc.secondary_bin, t, n);
             repoint(om_doc.active_bin, t, n);
             target_db->impl->bin = n;
+            // Every referenced bin but the own target is held once: the old
+            // target now counts as referenced, the new one no longer does.
+            if (!referenced_bins.empty()) {
+                if (referenced_bins.count(OmNameGet(t)))
+                    ++t->map_count;
+                if (referenced_bins.count(OmNameGet(n)))
+                    --n->map_count;
+            }
         } else {
             // No bin for the new name: t stays the target, so it keeps this
             // document's hold (release gives it back exactly once).
@@ -694,8 +723,9 @@ void DocumentImpl::renameBins(const char* newName) {
         }
     }
 
-    // Re-key a backup bin in memory under the backup name t has now.
-    if (k) {
+    // Re-key a backup bin in memory under the backup name t has now. A name
+    // too long for its backup suffix gives the bin itself, which stays.
+    if (k && k != t) {
         OmBinRemove(bak_name, 0);
         OmBinBakBinName(t, bak_name, KELM_NAME_SIZE);
         bak_name[KELM_NAME_SIZE - 1] = '\0';

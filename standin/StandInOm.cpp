@@ -352,6 +352,10 @@ int KELM_CDECL OmDocBufPath(const char* name, char* sesName, int sesNameSize, ch
     StandIn::record("OmDocBufPath", text(name));
     std::string ses = name ? name : "";
     std::replace(ses.begin(), ses.end(), '\\', '_');
+    // A session name keeps its suffix whatever the length, so that it never
+    // equals the name of the document's target bin.
+    if (ses.size() > KELM_NAME_SIZE - 5)
+        ses.resize(KELM_NAME_SIZE - 5);
     ses += ".ses";
     copyText(sesName, ses.c_str(), sesNameSize);
     copyText(sesPath, ("S:\\sessions\\" + ses).c_str(), sesPathSize);
