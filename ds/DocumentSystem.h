@@ -271,12 +271,17 @@ public:
     /// Creates, lists and announces a document; null when the name is taken
     /// (ignoring case) or null.
     Document* createDocument(const char* name);
-    /// Announces and deletes the document; false when none has the name.
+    /// Announces and deletes the document; false when none has the name or
+    /// when its own notification is running (a listener deleting the
+    /// document it is being told about).
     bool deleteDocument(const char* name);
     /// Renames a listed document; false when no document has \p oldName,
     /// when \p newName is taken, or when the document refuses.
     bool renameDocument(const char* oldName, const char* newName);
-    /// Announces and deletes every listed document; always true.
+    /// Announces and deletes, front to back, the documents listed when it is
+    /// called; documents that listeners create meanwhile stay listed, and a
+    /// document whose own notification is running is left to the operation
+    /// that announces it. Always true.
     bool clearDocuments();
     /// The first listed document with the name (ignoring case), or null.
     Document* document(const char* name) const;

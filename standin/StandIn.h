@@ -52,6 +52,14 @@ struct PlatformCall {
     PlatformCall& operator=(const PlatformCall&) = delete;
 };
 
+// --- unload (KELM_Core) ----------------------------------------------------
+
+/// Runs \p check when KELM_Core's statics are destroyed at process exit:
+/// after the libraries that import it (the library under test among them)
+/// have destroyed theirs. A non-zero result ends the process at once with
+/// that exit code. Null: no check. Not touched by reset.
+KELM_CORE_API void atUnload(std::function<int()> check);
+
 // --- core services (KELM_Core) ---------------------------------------------
 
 /// Resets the core services: journal, search path, results, blocks.

@@ -3,7 +3,17 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
 #include <set>
+
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "StandIn.h"
 
@@ -24,6 +34,24 @@ CoreState& core() {
     static CoreState state;
     return state;
 }
+
+// Built when KELM_Core is loaded, so it is destroyed after every static of
+// the libraries that import it, including their function-local ones.
+struct UnloadCheck {
+    std::function<int()> check;
+    ~UnloadCheck() {
+        int result = check ? check() : 0;
+        if (result == 0)
+            return;
+        std::fprintf(stderr, "unload check failed (%d)\n", result);
+        std::fflush(stderr);
+#if defined(_WIN32)
+        TerminateProcess(GetCurrentProcess(), static_cast<UINT>(result));
+#else
+        _exit(result);
+#endif
+    }
+} unload_check;
 
 // Copies at most size bytes of src into dest, always NUL-terminated.
 void boundedCopy(char* dest, const char* src, std::size_t len, int size) {
@@ -94,6 +122,8 @@ std::vector<std::string> journalTexts(const char* function) {
 void clearJournal() { core().journal.clear(); }
 
 void setJournalSink(std::function<void(const Call&)> sink) { core().sink = std::move(sink); }
+
+void atUnload(std::function<int()> check) { unload_check.check = std::move(check); }
 
 void resetCore() {
     CoreState& s = core();

@@ -1,0 +1,218 @@
+// The registry: creating, finding, renaming and deleting documents by name.
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "DsStricmp.h"
+#include "SystemFixture.h"
+
+namespace {
+
+using Registry = SystemTest;
+
+using Strings = std::vector<std::string>;
+
+// Only equality matters to the registry.
+TEST(Stricmp, EqualExactlyWhenEqualAfterFoldingLetters) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"Part1", "PART1", true}, {"", "", true},        {"a-Z_9", "A-z_9", true},
+        {"abc", "abd", false},    {"abc", "ab", false},  {"ab", "abc", false},
+        {"[", "{", false},        {"@", "`", false},     // neighbours of the letters
+        {"\xC4", "\xE4", false}, {"a\xFF", "A", false},  // no folding beyond ASCII
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ds::_stricmp(c.a, c.b) == 0, c.equal) << '"' << c.a << "\" vs \"" << c.b << '"';
+}
+
+TEST_F(Registry, LookupsIgnoreLetterCaseOnly) {
+    createAll({"Part1", "Other"});
+    ds::Document* part = sys->documentAt(0);
+    for (const char* name : {"Part1", "PART1", "part1", "pArT1"}) {
+        EXPECT_EQ(sys->document(name), part) << name;
+        EXPECT_TRUE(sys->existsDocument(name)) << name;
+    }
+    for (const char* name : {"Part", "Part11", "Part1 ", "", "Session"}) {
+        EXPECT_EQ(sys->document(name), nullptr) << name;
+        EXPECT_FALSE(sys->existsDocument(name)) << name;
+    }
+}
+
+TEST_F(Registry, TakenNameIsRefusedIgnoringCase) {
+    ds::Document* first = sys->createDocument("Part1");
+    ASSERT_NE(first, nullptr);
+    Recorder rec(sys);
+    StandIn::setJournal(true);
+    EXPECT_EQ(sys->createDocument("PART1"), nullptr);
+    EXPECT_EQ(sys->count(), 1);
+    EXPECT_EQ(sys->documentAt(0), first);
+    EXPECT_TRUE(rec.events.empty());
+    EXPECT_TRUE(StandIn::journal().empty()) << "no document may be built";
+}
+
+TEST_F(Registry, DeletionKeepsTheOrderOfTheOthers) {
+    createAll({"A", "B", "C"});
+    ds::Document* c = sys->document("C");
+    EXPECT_TRUE(sys->deleteDocument("b"));
+    EXPECT_EQ(listed(), (Strings{"A", "C"}));
+    EXPECT_EQ(sys->documentAt(1), c);
+    EXPECT_FALSE(mapped("B")) << "the deleted document's bins are released";
+    EXPECT_EQ(holders("A"), 1);
+}
+
+TEST_F(Registry, DeletingAnUnlistedNameEmitsNothing) {
+    createAll({"A"});
+    Recorder rec(sys);
+    EXPECT_FALSE(sys->deleteDocument("Z"));
+    EXPECT_FALSE(sys->deleteDocument("Session"));
+    EXPECT_EQ(sys->count(), 1);
+    EXPECT_TRUE(rec.events.empty());
+    EXPECT_EQ(KgOm, KgOg);
+}
+
+TEST_F(Registry, NullNamesAreRefused) {
+    createAll({"A"});
+    Recorder rec(sys);
+    EXPECT_EQ(sys->createDocument(nullptr), nullptr);
+    EXPECT_EQ(sys->document(nullptr), nullptr);
+    EXPECT_FALSE(sys->existsDocument(nullptr));
+    EXPECT_FALSE(sys->deleteDocument(nullptr));
+    EXPECT_FALSE(sys->renameDocument(nullptr, "B"));
+    EXPECT_FALSE(sys->renameDocument("A", nullptr));
+    EXPECT_FALSE(sys->renameDocument(nullptr, nullptr));
+    EXPECT_EQ(listed(), (Strings{"A"}));
+    EXPECT_TRUE(rec.events.empty());
+}
+
+TEST_F(Registry, DocumentAtOutsideTheListIsNull) {
+    createAll({"A", "B"});
+    for (int index : {-1, 2, 3, INT_MIN, INT_MAX})
+        EXPECT_EQ(sys->documentAt(index), nullptr) << index;
+    EXPECT_STREQ(sys->documentAt(0)->name(), "A");
+    EXPECT_STREQ(sys->documentAt(1)->name(), "B");
+}
+
+TEST_F(Registry, Rename) {
+    struct Case {
+        const char* from;
+        const char* to;
+        bool result;
+        Strings after;
+    };
+    const Case cases[] = {
+        {"Z", "D", false, {"A", "B"}},   // no such document: nothing to rename
+        {"Z", "A", false, {"A", "B"}},
+        {"A", "a", false, {"A", "B"}},   // matches the document itself
+        {"A", "b", false, {"A", "B"}},   // taken by another
+        {"A", "D", true, {"D", "B"}},    // stays at its position
+        {"b", "Bee", true, {"A", "Bee"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        createAll({"A", "B"});
+        Recorder rec(sys);
+        ds::Document* doc = sys->document(c.from);
+        KsObjDoc* current = KgOm;
+        EXPECT_EQ(sys->renameDocument(c.from, c.to), c.result);
+        EXPECT_EQ(listed(), c.after);
+        EXPECT_TRUE(rec.events.empty());
+        EXPECT_EQ(KgOm, current);
+        if (c.result) {
+            EXPECT_EQ(sys->document(c.to), doc);
+            EXPECT_EQ(sys->document(c.from), nullptr);
+        }
+        sys->clearDocuments();
+    }
+}
+
+TEST_F(Registry, ClearingAnEmptyRegistryEmitsNothing) {
+    Recorder rec(sys);
+    EXPECT_TRUE(sys->clearDocuments());
+    EXPECT_TRUE(rec.events.empty());
+    EXPECT_EQ(sys->count(), 0);
+}
+
+TEST_F(Registry, ClearingTellsAndDeletesEachDocumentInTurn) {
+    createAll({"A", "B"});
+    Recorder rec(sys);
+    bool aGoneBeforeB = false;
+    sys->documentRemoving.connect([&](ds::Document* doc) {
+        if (std::string(doc->name()) == "B")
+            aGoneBeforeB = !mapped("A") && sys->count() == 1;
+    });
+    EXPECT_TRUE(sys->clearDocuments());
+    EXPECT_EQ(rec.details, (Strings{"Removing(A) active=A listed=A,B",
+                                    "Deleting(A) active=A listed=A,B",
+                                    "Removing(B) active=B listed=B",
+                                    "Deleting(B) active=B listed=B"}));
+    EXPECT_TRUE(aGoneBeforeB);
+    EXPECT_EQ(sys->count(), 0);
+    EXPECT_FALSE(mapped("A"));
+    EXPECT_FALSE(mapped("B"));
+    EXPECT_STREQ(ds::Document::Global.name(), "Session");
+    EXPECT_EQ(KgOg, ds::Document::Global.object());
+    EXPECT_EQ(KgOm, KgOg);
+}
+
+TEST_F(Registry, TheSessionDocumentIsNeverListed) {
+    EXPECT_EQ(sys->globalDocument(), &ds::Document::Global);
+    EXPECT_EQ(sys->activeDocument(), &ds::Document::Global);
+    EXPECT_EQ(sys->count(), 0);
+    ds::Document* doc = sys->createDocument("Session");
+    ASSERT_NE(doc, nullptr);
+    EXPECT_NE(doc, &ds::Document::Global);
+    EXPECT_EQ(sys->document("session"), doc);
+    EXPECT_EQ(sys->globalDocument(), &ds::Document::Global);
+}
+
+TEST_F(Registry, ActiveDocumentFallsBackToTheSessionDocument) {
+    createAll({"A"});
+    ds::Document* a = sys->document("A");
+    KsObjDoc foreign{};
+    struct Case {
+        const char* what;
+        KsObjDoc* current;
+        ds::Document* active;
+    };
+    const Case cases[] = {
+        {"null", nullptr, &ds::Document::Global},
+        {"record without owner", &foreign, &ds::Document::Global},
+        {"session record", ds::Document::Global.object(), &ds::Document::Global},
+        {"listed document", a->object(), a},
+    };
+    for (const Case& c : cases) {
+        KgOm = c.current;
+        EXPECT_EQ(sys->activeDocument(), c.active) << c.what;
+    }
+    KgOm = KgOg;
+}
+
+TEST_F(Registry, DeletingTheActiveDocumentMakesTheGlobalRecordCurrent) {
+    createAll({"A", "B"});
+    KgOm = sys->document("A")->object();
+    EXPECT_TRUE(sys->deleteDocument("A"));
+    EXPECT_EQ(KgOm, KgOg);
+    EXPECT_EQ(sys->activeDocument(), &ds::Document::Global);
+}
+
+TEST_F(Registry, PathsAreComparedWholeAndNamedByTheirFilePart) {
+    ds::Document* one = sys->createDocument("C:\\one\\Part");
+    ds::Document* two = sys->createDocument("C:\\two\\Part");
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    EXPECT_STREQ(one->name(), "Part");
+    EXPECT_STREQ(two->name(), "Part");
+    EXPECT_EQ(one->targetDatabase()->object(), two->targetDatabase()->object());
+    EXPECT_EQ(holders("Part"), 2);
+    EXPECT_EQ(sys->document("Part"), one);
+    EXPECT_TRUE(sys->existsDocument("part"));
+    EXPECT_EQ(sys->document("C:\\one\\Part"), nullptr);
+    EXPECT_EQ(sys->createDocument("PART"), nullptr) << "the file-name part is taken";
+    EXPECT_EQ(StandIn::searchPath(), (Strings{"C:\\one", "C:\\two"}));
+}
+
+}  // namespace
