@@ -273,5 +273,9 @@ int main(int argc, char** argv) {
         std::printf("%s ratio=%.2f goal<=%.1f\n", r.name, r.value, r.goal);
         missed += !(r.value <= r.goal);
     }
+    // For reading the growth figure: the floor's own growth from 10,000 to
+    // 100,000 entries on this machine (no goal; cache misses dominate it).
+    std::printf("rebuild.floor-growth ratio=%.2f (reference, no goal)\n",
+                t["rebuild-floor/100000"] / t["rebuild-floor/10000"]);
     return missed ? 1 : 0;
 }
