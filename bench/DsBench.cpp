@@ -4,8 +4,6 @@
 // non-zero when a ratio misses its goal.
 #include <benchmark/benchmark.h>
 
-#include <strings.h>
-
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -18,12 +16,8 @@
 
 // The floor compares with the registry's own _stricmp (the runtime's on
 // Windows, the library's equivalent elsewhere).
-#if __has_include("DsStricmp.h")
 #include "DsStricmp.h"
 using TALVOR::KELM::Ds::_stricmp;
-#else
-inline int _stricmp(const char* a, const char* b) { return strcasecmp(a, b); }
-#endif
 
 namespace {
 

@@ -28,6 +28,31 @@ enum BinStatus : std::uint16_t {
     BinMapped = 4     // already in the object manager's memory
 };
 
+// Referenced bins: bin name -> the modify_count recorded for it.
+using ReferenceMap = std::map<std::string, std::int32_t, std::less<>>;
+
+// The bin of that name in memory, or null. Bins are looked up afresh by
+// name; no bin pointer is kept between calls.
+KsObjBin* findBin(const char* binName) {
+    KsObjBin* bin = nullptr;
+    return OmBinPtr(binName, &bin) != 0 ? bin : nullptr;
+}
+
+// The session bin name and session file path the object manager derives
+// from a document name.
+void sessionNames(const char* name, char (&ses_name)[KELM_NAME_SIZE],
+                  char (&ses_path)[KELM_NAME_SIZE]) {
+    OmDocBufPath(name, ses_name, KELM_NAME_SIZE, ses_path, KELM_NAME_SIZE);
+    ses_name[KELM_NAME_SIZE - 1] = '\0';
+    ses_path[KELM_NAME_SIZE - 1] = '\0';
+}
+
+// The name of a bin's backup bin.
+void backupName(KsObjBin* bin, char (&bak_name)[KELM_NAME_SIZE]) {
+    OmBinBakBinName(bin, bak_name, KELM_NAME_SIZE);
+    bak_name[KELM_NAME_SIZE - 1] = '\0';
+}
+
 }  // namespace
 
 /// Private record of one document.
@@ -50,7 +75,7 @@ public:
     std::bitset<Variable::FlagSize> flags;
     Variable variables[Variable::NameSize];
     std::map<std::string, Variable, std::less<>> named_variables;
-    std::map<std::string, std::int32_t, std::less<>> referenced_bins;  // bin name -> recorded modify_count
+    ReferenceMap referenced_bins;
     std::deque<std::string> transactions;
 };
 
@@ -98,9 +123,7 @@ KsObjBin* obtainBin(const char* binName, std::uint16_t& status, Create create, A
 void DocumentImpl::bindDatabases() {
     char ses_name[KELM_NAME_SIZE] = {};
     char ses_path[KELM_NAME_SIZE] = {};
-    OmDocBufPath(name.c_str(), ses_name, KELM_NAME_SIZE, ses_path, KELM_NAME_SIZE);
-    ses_name[KELM_NAME_SIZE - 1] = '\0';
-    ses_path[KELM_NAME_SIZE - 1] = '\0';
+    sessionNames(name.c_str(), ses_name, ses_path);
 
     KsObjBin* b = obtainBin(
         ses_name, om_doc.buffer_status, [&](KsObjBin** out) { OmDocNewBuf(ses_path, out); },
@@ -132,10 +155,9 @@ namespace {
 // Either would leave a Database or the caller with a freed bin.
 void unmapBackup(KsObjBin* bin) {
     char bak_name[KELM_NAME_SIZE] = {};
-    OmBinBakBinName(bin, bak_name, KELM_NAME_SIZE);
-    bak_name[KELM_NAME_SIZE - 1] = '\0';
-    KsObjBin* bak = nullptr;
-    if (OmBinPtr(bak_name, &bak) != 0 && bak && (bak == bin || bak->map_count > 0))
+    backupName(bin, bak_name);
+    KsObjBin* bak = findBin(bak_name);
+    if (bak && (bak == bin || bak->map_count > 0))
         return;
     OmBinUnMap(bak_name, 0);
 }
@@ -152,8 +174,8 @@ void DocumentImpl::release() {
     if (target_db) {
         KsObjBin* own = target_db->object();
         for (const auto& entry : referenced_bins) {
-            KsObjBin* r = nullptr;
-            if (OmBinPtr(entry.first.c_str(), &r) == 0 || !r || r == own)
+            KsObjBin* r = findBin(entry.first.c_str());
+            if (!r || r == own)
                 continue;
             if (--r->map_count == 0) {
                 unmapBackup(r);
@@ -389,15 +411,6 @@ const char* Document::getAllTransactions() {
 // Reference tracking and update
 
 namespace {
-
-using ReferenceMap = std::map<std::string, std::int32_t, std::less<>>;
-
-// The bin of that name in memory, or null. Every pass looks bins up afresh
-// by name; no bin pointer is kept between calls.
-KsObjBin* findBin(const char* binName) {
-    KsObjBin* bin = nullptr;
-    return OmBinPtr(binName, &bin) != 0 ? bin : nullptr;
-}
 
 // The current-target test: the document has a target database, the object
 // manager has a target (OmTargIdx() >= 1), and the current record's target
@@ -646,9 +659,7 @@ void DocumentImpl::renameBins(const char* newName) {
     if (b && b->map_count == 1) {
         char ses_name[KELM_NAME_SIZE] = {};
         char ses_path[KELM_NAME_SIZE] = {};
-        OmDocBufPath(newName, ses_name, KELM_NAME_SIZE, ses_path, KELM_NAME_SIZE);
-        ses_name[KELM_NAME_SIZE - 1] = '\0';
-        ses_path[KELM_NAME_SIZE - 1] = '\0';
+        sessionNames(newName, ses_name, ses_path);
         OmBinFileClose(b, 1);
         OmBinRemove(OmNameGet(b), 0);
         OmNameSet(b, ses_name);
@@ -662,8 +673,7 @@ void DocumentImpl::renameBins(const char* newName) {
 
     // The backup bin under the target's name before the rename.
     char bak_name[KELM_NAME_SIZE] = {};
-    OmBinBakBinName(t, bak_name, KELM_NAME_SIZE);
-    bak_name[KELM_NAME_SIZE - 1] = '\0';
+    backupName(t, bak_name);
     KsObjBin* k = nullptr;
     OmBinPtr(bak_name, &k);
 
@@ -731,8 +741,7 @@ void DocumentImpl::renameBins(const char* newName) {
     // too long for its backup suffix gives the bin itself, which stays.
     if (k && k != t) {
         OmBinRemove(bak_name, 0);
-        OmBinBakBinName(t, bak_name, KELM_NAME_SIZE);
-        bak_name[KELM_NAME_SIZE - 1] = '\0';
+        backupName(t, bak_name);
         OmNameSet(k, bak_name);
         OmBinMap(k);
     }
