@@ -224,12 +224,34 @@ public:
     const char* getAllTransactions();
 
     /// Runs the passes that \p flags selects; always true.
+    ///
+    /// Holds: the document counts one holder in each referenced bin but its
+    /// own target, on the bin record it found when the rebuild took the hold.
+    /// A hold is given back only on that bin. When the bin has left memory
+    /// in the meantime (the object manager unmapped it), the hold is dropped
+    /// without touching any count, also when a newcomer bears its name now
+    /// or was given its record's address.
     bool update(int flags);
-    /// Whether a referenced bin left memory or changed since recorded.
+    /// Whether a referenced bin left memory, was replaced by a newcomer of
+    /// its name, or changed since recorded.
     bool isReferencedModified() const;
 
-    /// Renames the document and carries its bins along; false when
-    /// \p newName equals the current name exactly (or is null).
+    /// Renames the document and carries its bins along: the buffer bin takes
+    /// the new session name when this document alone holds it, the target bin
+    /// takes the new name (as the object manager stores it, cut to 255 bytes)
+    /// in place when this document alone holds it, or else is left to its
+    /// other holders for the bin of the new name, and a backup bin of the
+    /// target in memory follows the target's new name.
+    ///
+    /// Rename maps no bin over another. It returns false, with nothing
+    /// changed, nothing held and nothing unmapped, when \p newName is null or
+    /// equals the current name exactly, or when a step would give a bin a
+    /// name that another bin in memory bears: the buffer bin's new session
+    /// name, or the target's new name (also a bin that no document holds).
+    /// A backup bin that the library holds (another document's target or a
+    /// referenced bin), or whose new name a bin in memory bears already,
+    /// keeps its name. Every allocation is made before the first platform
+    /// call that changes anything, so running out of memory changes nothing.
     bool rename(const char* newName);
 
     /// The session document "Session", bound to no bin, never listed.
@@ -263,9 +285,11 @@ public:
     int init();
     /// Stops the platform services in reverse order; always 0.
     int exit();
-    /// Adds a search directory; true when the platform accepted it.
+    /// Adds a search directory; true when the platform accepted it. A null
+    /// \p dir is refused with false and reaches no platform call.
     bool appendDirectory(const char* dir);
-    /// Removes a search directory; always true.
+    /// Removes a search directory; always true. A null \p dir, never in the
+    /// search path, reaches no platform call.
     bool removeDirectory(const char* dir);
 
     /// Creates, lists and announces a document; null when the name is taken
@@ -276,7 +300,9 @@ public:
     /// document it is being told about).
     bool deleteDocument(const char* name);
     /// Renames a listed document; false when no document has \p oldName,
-    /// when \p newName is taken, or when the document refuses.
+    /// when \p newName is taken (ignoring case, or as its first 255 bytes,
+    /// the part that names its bins, equal those of another listed
+    /// document's name), or when the document refuses (Document::rename).
     bool renameDocument(const char* oldName, const char* newName);
     /// Announces and deletes, front to back, the documents listed when it is
     /// called; documents that listeners create meanwhile stay listed, and a

@@ -1,5 +1,7 @@
+// Database: one bin wrapped for a document, counted as one of its holders.
 #include "DsDatabaseImpl.h"
 
+#include "DsHolds.h"
 #include "KelmOm.h"
 
 namespace TALVOR {
@@ -9,8 +11,10 @@ namespace Ds {
 Database::Database(KsObjBin* bin, Document* document) : impl(new DatabaseImpl) {
     impl->bin = bin;
     impl->document = document;
-    if (bin)
+    if (bin) {
+        Holds::observe(bin);  // a newcomer at a freed bin's address ends its stale holds
         ++bin->map_count;
+    }
 }
 
 Database::~Database() {

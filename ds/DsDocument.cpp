@@ -1,3 +1,7 @@
+// Document: naming, binding and release, variables and flags, the transaction
+// log, reference tracking and rename.
+#include "DocumentSystem.h"
+
 #include <cassert>
 #include <bitset>
 #include <cstdint>
@@ -9,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "DocumentSystem.h"
 #include "DsDatabaseImpl.h"
+#include "DsHolds.h"
 #include "KelmBase.h"
 #include "KelmCore.h"
 #include "KelmOm.h"
@@ -28,8 +32,15 @@ enum BinStatus : std::uint16_t {
     BinMapped = 4     // already in the object manager's memory
 };
 
-// Referenced bins: bin name -> the modify_count recorded for it.
-using ReferenceMap = std::map<std::string, std::int32_t, std::less<>>;
+// One referenced bin: the modify_count recorded for it, and the hold the
+// document counts in it (none for the own target).
+struct Reference {
+    std::int32_t recorded = 0;
+    Hold hold;
+};
+
+// Referenced bins by the name the bin bore when the entry was made.
+using ReferenceMap = std::map<std::string, Reference, std::less<>>;
 
 // The bin of that name in memory, or null. Bins are looked up afresh by
 // name; no bin pointer is kept between calls.
@@ -64,7 +75,7 @@ public:
     bool assignName(const char* text);
     void bindDatabases();
     void release();
-    void renameBins(const char* newName);  // carries the bins to a new name
+    bool rename(const char* newName);  // carries the bins to a new name, or refuses
 
     Database* active_db = nullptr;        // the buffer database, not owned separately
     std::unique_ptr<Database> buffer_db;  // wraps the buffer bin
@@ -171,18 +182,20 @@ void DocumentImpl::release() {
     if (buffer_db)
         OmDocXnlListDelete(&om_doc);
 
-    if (target_db) {
-        KsObjBin* own = target_db->object();
-        for (const auto& entry : referenced_bins) {
-            KsObjBin* r = findBin(entry.first.c_str());
-            if (!r || r == own)
-                continue;
-            if (--r->map_count == 0) {
-                unmapBackup(r);
-                OmBinUnMap(OmNameGet(r), 0);
-            }
+    // Each hold goes back to the bin it was taken on; a hold whose bin left
+    // memory is dropped, never given to a newcomer of the name.
+    for (auto& entry : referenced_bins) {
+        KsObjBin* r = findBin(entry.first.c_str());
+        if (!Holds::giveBack(entry.second.hold, r))
+            continue;
+        Holds::forget(r);
+        if (r->map_count == 0) {
+            unmapBackup(r);
+            OmBinUnMap(OmNameGet(r), 0);
         }
     }
+    for (auto& entry : referenced_bins)
+        entry.second.hold = Hold();  // given back or dropped, once
 
     if (KgOg) {
         KgOg->target_bin = nullptr;
@@ -423,23 +436,50 @@ bool targetIsCurrent(const DocumentImpl& d) {
     return KgOm && KgOm->target_bin == d.target_db->object();
 }
 
-// Whether an entry's bin has left memory or been modified past its
-// recorded count (signed comparison; a count that fell does not count).
+// Whether an entry's bin has left memory, has been replaced by a newcomer
+// of its name, or has been modified past its recorded count (signed
+// comparison; a count that fell does not count).
 bool referenceChanged(const ReferenceMap::value_type& entry) {
     KsObjBin* bin = findBin(entry.first.c_str());
-    return !bin || entry.second < bin->modify_count;
+    if (!bin)
+        return true;
+    if (entry.second.hold.bin && !Holds::current(entry.second.hold, bin))
+        return true;
+    return entry.second.recorded < bin->modify_count;
 }
 
-// Adds `delta` to the count of every entry's bin that is in memory and is
-// not the document's own target bin.
-void moveHolds(const DocumentImpl& d, const ReferenceMap& entries, std::int32_t delta) {
-    KsObjBin* own = d.target_db->object();
-    for (const auto& entry : entries) {
-        KsObjBin* bin = findBin(entry.first.c_str());
-        if (bin && bin != own)
-            bin->map_count += delta;
+// Gives back the hold of every entry on the bin it was taken on; a stale
+// hold (its bin left memory) is dropped. With `forget`, bins left without
+// holds leave the ledger too; a rebuild keeps them there until it is done.
+void giveBackHolds(ReferenceMap& entries, bool forget) {
+    for (auto& entry : entries) {
+        Hold& hold = entry.second.hold;
+        if (!hold.bin)
+            continue;
+        if (!Holds::giveBack(hold, findBin(entry.first.c_str())))
+            hold = Hold();  // stale: nothing to take again
+        else if (forget)
+            Holds::forget(hold.bin);
     }
 }
+
+// Forgets the ledger's tallies of a map's bins that hold nothing any more,
+// also when an exception leaves the rebuild that built the map.
+class TalliesForgotten {
+public:
+    explicit TalliesForgotten(const ReferenceMap& entries) : entries_(entries) {}
+    ~TalliesForgotten() { forgetNow(); }
+    TalliesForgotten(const TalliesForgotten&) = delete;
+    TalliesForgotten& operator=(const TalliesForgotten&) = delete;
+
+    void forgetNow() {
+        for (const auto& entry : entries_)
+            Holds::forget(entry.second.hold.bin);
+    }
+
+private:
+    const ReferenceMap& entries_;
+};
 
 // Switches the object manager's tolerance of bad bins on for its lifetime
 // and restores the setting it replaced.
@@ -505,17 +545,18 @@ private:
     KsBinName* names_ = nullptr;
 };
 
-// Puts the holds back as they were before a rebuild when an exception
-// leaves it: takes back the holds of `fresh` and takes again those of the
-// unchanged `referenced_bins`, which the rebuild gave back first.
+// Takes the holds of `entries` again when an exception leaves a rebuild
+// after it gave them back: each on the bin it was taken on, which the
+// ledger still tallies, so nothing is allocated here.
 class HoldsRestored {
 public:
-    HoldsRestored(const DocumentImpl& d, const ReferenceMap& fresh) : d_(d), fresh_(fresh) {}
+    explicit HoldsRestored(ReferenceMap& entries) : entries_(entries) {}
     ~HoldsRestored() {
         if (!armed_)
             return;
-        moveHolds(d_, fresh_, -1);
-        moveHolds(d_, d_.referenced_bins, +1);
+        for (auto& entry : entries_)
+            if (entry.second.hold.bin)
+                entry.second.hold = Holds::take(entry.second.hold.bin);
     }
     HoldsRestored(const HoldsRestored&) = delete;
     HoldsRestored& operator=(const HoldsRestored&) = delete;
@@ -523,15 +564,14 @@ public:
     void dismiss() { armed_ = false; }
 
 private:
-    const DocumentImpl& d_;
-    const ReferenceMap& fresh_;
+    ReferenceMap& entries_;
     bool armed_ = true;
 };
 
 void releaseReferences(DocumentImpl& d) {
     if (!targetIsCurrent(d))
         return;
-    moveHolds(d, d.referenced_bins, -1);
+    giveBackHolds(d.referenced_bins, true);
     d.referenced_bins.clear();
 }
 
@@ -561,24 +601,31 @@ void rebuildReferences(DocumentImpl& d) {
     ListedNames names;  // declared first: freed on every way out
     ReferenceMap fresh;
     ReferenceMap dropped;
+    TalliesForgotten forgetFresh(fresh);  // after `restore` has run
 
-    moveHolds(d, d.referenced_bins, -1);
-    HoldsRestored restore(d, fresh);
+    // The old holds go back first; they stay in the ledger, so that an
+    // exception below can take them again without allocating.
+    giveBackHolds(d.referenced_bins, false);
+    HoldsRestored restore(d.referenced_bins);
 
     names.fetch();
 
-    // A bin is counted once, when its key is first inserted, so that a list
-    // naming it twice leaves no count behind.
+    // Everything that allocates comes before the new holds are taken. A bin
+    // is counted once, when its key is first inserted, so that a list
+    // naming it twice leaves no count behind; the own target is not held.
     KsObjBin* own = d.target_db->object();
     KsBinName scratch;
     for (int i = 0, n = names.size(); i < n; ++i) {
         KsObjBin* bin = findBin(names.name(i, scratch));
         if (!bin)
             continue;
-        auto inserted = fresh.try_emplace(OmNameGet(bin), 0);
-        if (inserted.second && bin != own)
-            ++bin->map_count;
-        inserted.first->second = bin->modify_count;
+        auto inserted = fresh.try_emplace(OmNameGet(bin));
+        Reference& entry = inserted.first->second;
+        if (inserted.second && bin != own) {
+            Holds::prepare(bin);
+            entry.hold.bin = bin;  // taken below
+        }
+        entry.recorded = bin->modify_count;
     }
 
     // One merge walk in key order: the old entries whose key is not in the
@@ -593,6 +640,9 @@ void rebuildReferences(DocumentImpl& d) {
     }
 
     // Nothing below fails.
+    for (auto& entry : fresh)
+        if (entry.second.hold.bin)
+            entry.second.hold = Holds::take(entry.second.hold.bin);
     restore.dismiss();
     for (const auto& entry : dropped) {
         KsObjBin* bin = findBin(entry.first.c_str());
@@ -601,6 +651,7 @@ void rebuildReferences(DocumentImpl& d) {
     }
 
     d.referenced_bins.swap(fresh);
+    forgetFresh.forgetNow();  // the old entries, now in `fresh`
     dropped.clear();
     fresh.clear();
     names.free();
@@ -609,7 +660,7 @@ void rebuildReferences(DocumentImpl& d) {
 void snapshotReferences(DocumentImpl& d) {
     for (auto& entry : d.referenced_bins) {
         if (KsObjBin* bin = findBin(entry.first.c_str()))
-            entry.second = bin->modify_count;
+            entry.second.recorded = bin->modify_count;
     }
 }
 
@@ -646,9 +697,29 @@ void repoint(KsObjBin*& field, KsObjBin* from, KsObjBin* to) {
         field = to;
 }
 
+// A name as the object manager stores a bin's name: cut to 255 bytes.
+void storedBinName(const char* name, char (&stored)[KELM_NAME_SIZE]) {
+    std::size_t length = std::strlen(name);
+    if (length > KELM_NAME_SIZE - 1)
+        length = KELM_NAME_SIZE - 1;
+    std::memcpy(stored, name, length);
+    stored[length] = '\0';
+}
+
+// Whether a bin other than `own` bears `binName` in memory.
+bool borneByOther(const char* binName, const KsObjBin* own) {
+    KsObjBin* there = findBin(binName);
+    return there && there != own;
+}
+
 }  // namespace
 
-void DocumentImpl::renameBins(const char* newName) {
+bool DocumentImpl::rename(const char* newName) {
+    // Everything rename allocates is made before its first platform call
+    // that changes anything, so that running out of memory leaves the
+    // document, its bins and its holds exactly as they were.
+    std::string stored(newName);
+
     // A document without one of its databases (the session document, or a
     // bin that binding did not obtain) skips that bin's steps.
     KsObjBin* b = buffer_db ? buffer_db->object() : nullptr;
@@ -656,10 +727,54 @@ void DocumentImpl::renameBins(const char* newName) {
 
     // The buffer bin follows the new name only when this document alone
     // holds it; a shared one keeps its name, path and open file.
-    if (b && b->map_count == 1) {
-        char ses_name[KELM_NAME_SIZE] = {};
-        char ses_path[KELM_NAME_SIZE] = {};
+    const bool moveBuffer = b && b->map_count == 1;
+    char ses_name[KELM_NAME_SIZE] = {};
+    char ses_path[KELM_NAME_SIZE] = {};
+    if (moveBuffer) {
         sessionNames(newName, ses_name, ses_path);
+        if (borneByOther(ses_name, b))
+            return false;
+    }
+
+    // The target bin takes the new name as the object manager stores it;
+    // a bin in memory that bears that name already refuses the rename.
+    char target_name[KELM_NAME_SIZE] = {};
+    storedBinName(newName, target_name);
+    const char* targetOld = t ? OmNameGet(t) : nullptr;  // read before anything is renamed
+    const bool moveTarget = t && std::strcmp(targetOld, target_name) != 0;
+    if (moveTarget) {
+        // The buffer bin may bear the name: it moves away first.
+        KsObjBin* bearer = findBin(target_name);
+        if (bearer && bearer != t && !(moveBuffer && bearer == b))
+            return false;
+        if (moveBuffer && std::strcmp(ses_name, target_name) == 0)
+            return false;
+    }
+    const bool inPlace = moveTarget && t->map_count == 1;
+
+    // A reference entry for the own target: renamed in place, it follows
+    // the bin to its new name (left under the old one it would name
+    // whatever bin bears that name later); handed over, the old target
+    // becomes a referenced bin that this document holds.
+    auto ownEntry = t ? referenced_bins.find(targetOld) : referenced_bins.end();
+    std::string ownKey;
+    if (moveTarget && ownEntry != referenced_bins.end()) {
+        if (inPlace)
+            ownKey.assign(target_name);
+        else
+            Holds::prepare(t);
+    }
+
+    // The backup bin under the target's name before the rename.
+    char bak_name[KELM_NAME_SIZE] = {};
+    KsObjBin* k = nullptr;
+    if (moveTarget) {
+        backupName(t, bak_name);
+        OmBinPtr(bak_name, &k);
+    }
+
+    // Nothing below allocates or refuses.
+    if (moveBuffer) {
         OmBinFileClose(b, 1);
         OmBinRemove(OmNameGet(b), 0);
         OmNameSet(b, ses_name);
@@ -667,37 +782,22 @@ void DocumentImpl::renameBins(const char* newName) {
         OmBinMap(b);
         OmBinFileOpen(b, 1);
     }
+    if (!moveTarget) {
+        name.swap(stored);
+        return true;
+    }
 
-    if (!t)
-        return;
-
-    // The backup bin under the target's name before the rename.
-    char bak_name[KELM_NAME_SIZE] = {};
-    backupName(t, bak_name);
-    KsObjBin* k = nullptr;
-    OmBinPtr(bak_name, &k);
-
-    if (t->map_count == 1) {
+    if (inPlace) {
         // Only holder: the same record under the new name.
-        const char* oldName = OmNameGet(t);
-        // A reference entry for the own target follows it to the new name;
-        // left under the old one it would resolve to whatever bin bears that
-        // name later and give back a hold it never took.
-        auto ownEntry = referenced_bins.find(oldName);
-        std::string newKey = ownEntry != referenced_bins.end() ? newName : "";
-        OmBinRemove(oldName, 0);
-        OmNameSet(t, newName);
+        OmBinRemove(OmNameGet(t), 0);
+        OmNameSet(t, target_name);
         OmBinMap(t);
         if (t->root_sync != 0 && KgOmNameSync != 0)
             OmRootSync(newName, t);
         if (ownEntry != referenced_bins.end()) {
-            // Keyed by the name the bin now bears (the object manager may
-            // have cut it); that is never longer, so it fits the key made
-            // beforehand and nothing is allocated here.
-            newKey.assign(OmNameGet(t));
             auto entry = referenced_bins.extract(ownEntry);
-            entry.key().swap(newKey);
-            referenced_bins.insert(std::move(entry));
+            entry.key().swap(ownKey);
+            referenced_bins.insert(std::move(entry));  // a stale entry of that name stays
         }
     } else {
         // Shared: leave t to its other holders, reopened from its reopen
@@ -716,20 +816,17 @@ void DocumentImpl::renameBins(const char* newName) {
             om_doc.target_status |= BinLocated;
         }
         if (n) {
+            Holds::observe(n);
             ++n->map_count;
             om_doc.target_bin = n;
             repoint(om_doc.primary_bin, t, n);
             repoint(om_doc.secondary_bin, t, n);
             repoint(om_doc.active_bin, t, n);
             target_db->impl->bin = n;
-            // Every referenced bin but the own target is held once: the old
-            // target now counts as referenced, the new one no longer does.
-            if (!referenced_bins.empty()) {
-                if (referenced_bins.count(OmNameGet(t)))
-                    ++t->map_count;
-                if (referenced_bins.count(OmNameGet(n)))
-                    --n->map_count;
-            }
+            // No bin bore the new name, so no entry holds n; the entry of
+            // the old target, which held nothing, now holds it.
+            if (ownEntry != referenced_bins.end() && !ownEntry->second.hold.bin)
+                ownEntry->second.hold = Holds::take(t);
         } else {
             // No bin for the new name: t stays the target, so it keeps this
             // document's hold (release gives it back exactly once).
@@ -737,26 +834,28 @@ void DocumentImpl::renameBins(const char* newName) {
         }
     }
 
-    // Re-key a backup bin in memory under the backup name t has now. A name
-    // too long for its backup suffix gives the bin itself, which stays.
-    if (k && k != t) {
-        OmBinRemove(bak_name, 0);
-        backupName(t, bak_name);
-        OmNameSet(k, bak_name);
-        OmBinMap(k);
+    // Re-key a backup bin in memory under the backup name t has now, unless
+    // the library holds it (another document's target, or a referenced bin)
+    // or a bin in memory bears that name already (t itself, when the name
+    // is too long for the backup suffix).
+    if (k && k != t && k->map_count == 0) {
+        char new_bak[KELM_NAME_SIZE] = {};
+        backupName(t, new_bak);
+        if (std::strcmp(new_bak, bak_name) != 0 && !findBin(new_bak)) {
+            OmBinRemove(bak_name, 0);
+            OmNameSet(k, new_bak);
+            OmBinMap(k);
+        }
     }
+
+    name.swap(stored);
+    return true;
 }
 
 bool Document::rename(const char* newName) {
     if (!newName || impl->name == newName)
         return false;
-    // Copied first, so that running out of memory leaves bins and name as
-    // they were instead of a half-renamed document, and so that a text the
-    // renaming itself overwrites (a bin's name) is read only once.
-    std::string stored(newName);
-    impl->renameBins(stored.c_str());
-    impl->name.swap(stored);
-    return true;
+    return impl->rename(newName);
 }
 
 }  // namespace Ds

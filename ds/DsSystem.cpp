@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -48,6 +49,10 @@ public:
     /// Position of the first listed document named \p name (ignoring case),
     /// or documents.size(); null finds nothing.
     std::size_t find(const char* name) const;
+    /// Whether a listed document other than \p renamed has bins that would
+    /// bear the same names as those of \p name once the object manager cuts
+    /// them to 255 bytes.
+    bool cutNameTaken(const char* name, const Document* renamed) const;
     /// Whether a pair of signals about \p doc is running; such a document is
     /// not deleted until the pair is over.
     bool isAnnounced(const Document* doc) const;
@@ -73,6 +78,18 @@ std::size_t SystemImpl::find(const char* name) const {
     while (i < documents.size() && _stricmp(name, documents[i]->name()) != 0)
         ++i;
     return i;
+}
+
+bool SystemImpl::cutNameTaken(const char* name, const Document* renamed) const {
+    // Names shorter than a bin name's limit are cut to nothing: the taken
+    // test has already compared them whole.
+    const std::size_t cut = KELM_NAME_SIZE - 1;
+    if (std::strlen(name) < cut)
+        return false;
+    return std::any_of(documents.begin(), documents.end(), [&](const Document* doc) {
+        return doc != renamed && std::strlen(doc->name()) >= cut &&
+               std::memcmp(doc->name(), name, cut) == 0;
+    });
 }
 
 bool SystemImpl::isAnnounced(const Document* doc) const {
@@ -161,11 +178,12 @@ int System::exit() {
 }
 
 bool System::appendDirectory(const char* dir) {
-    return DmPathAdd(dir) == 0;
+    return dir && DmPathAdd(dir) == 0;
 }
 
 bool System::removeDirectory(const char* dir) {
-    DmPathDel(dir);
+    if (dir)
+        DmPathDel(dir);
     return true;
 }
 
@@ -201,7 +219,10 @@ bool System::renameDocument(const char* oldName, const char* newName) {
         return false;
     if (impl->find(newName) != impl->documents.size())
         return false;
-    return impl->documents[pos]->rename(newName);
+    Document* doc = impl->documents[pos];
+    if (impl->cutNameTaken(newName, doc))
+        return false;
+    return doc->rename(newName);
 }
 
 bool System::clearDocuments() {

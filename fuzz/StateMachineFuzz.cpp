@@ -162,8 +162,6 @@ private:
     void renameChecked(ds::Document* d, const char* newName, bool direct) {
         if (!d || !newName || d->name() == std::string(newName))
             return;
-        if (SystemModel::renameDisplaces(d, newName))
-            return;  // the object manager would displace a mapped record
         if (direct)
             m_.rename(d, newName);
         else
@@ -241,10 +239,11 @@ private:
         case 14: StandIn::addStoredBin(binName(in)); break;
         case 15: StandIn::mapBin(binName(in)); break;
         case 16: {
-            // The object manager unmaps only bins that nobody holds.
+            // The object manager unmaps a bin that no Database wraps, also
+            // one that documents reference.
             std::string b = binName(in);
             KsObjBin* bin = StandIn::bin(b);
-            if (bin && bin->map_count == 0 && m_.holdersOf(bin) == 0)
+            if (bin && !m_.wrapped(bin))
                 StandIn::dropBin(b);
             break;
         }

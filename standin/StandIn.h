@@ -3,6 +3,7 @@
 // the library reacts to, and read a journal of every platform call.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -93,20 +94,33 @@ KELM_BASE_API KsBinName* allocNames(const std::vector<std::string>& names);
 /// Resets the whole stand-in: frees every bin, forgets stored bins, sets
 /// KgOm and KgOg to null, KgOmNameSync to 0, and resets core and base.
 KELM_OM_API void reset();
-/// Adds a bin to storage, so that OmBinLocate finds it. Bins whose names
-/// end in ".ses" are session bins, here and in mapBin.
+/// The session bin name OmDocBufPath gives a document, which is also the
+/// session file's path: S:\sessions\, the document name with backslashes
+/// replaced by '_' and cut so that the whole fits 255 bytes, then ".ses"
+/// ("A" -> S:\sessions\A.ses). A created document's name holds no
+/// backslash, so it never equals a session name.
+KELM_OM_API std::string sessionName(const std::string& documentName);
+/// Adds a bin to storage, so that OmBinLocate finds it. A bin whose name
+/// begins with the session prefix S:\sessions\ (case-sensitive) is a
+/// session bin, here and in mapBin; any other is not. OmDocNewBuf makes
+/// session bins whatever their name.
 KELM_OM_API void addStoredBin(const std::string& name);
 /// Maps a new bin with map_count 0 into memory (or returns the mapped one).
 KELM_OM_API KsObjBin* mapBin(const std::string& name);
 /// The bin of that name in memory, or null.
 KELM_OM_API KsObjBin* bin(const std::string& name);
+/// The identity of a bin record the stand-in made: a number given once in
+/// the process, never to another record, also when a record is freed and a
+/// newcomer takes its name or its address. 0 for null.
+KELM_OM_API std::uint64_t serial(const KsObjBin* bin);
 /// Unmaps and frees a bin behind the library's back (it leaves memory).
 KELM_OM_API void dropBin(const std::string& name);
 /// Gives a mapped bin a new name in the table and in its record.
 KELM_OM_API void renameBin(const std::string& from, const std::string& to);
 /// Names of the bins in memory, in name order.
 KELM_OM_API std::vector<std::string> mappedBins();
-/// Names passed to OmBinUnMap that unmapped a bin, in order.
+/// Names passed to OmBinUnMap that unmapped a bin, in order: the most
+/// recent 1024 only, so that the list stays bounded over a process' life.
 KELM_OM_API const std::vector<std::string>& unmapped();
 KELM_OM_API void setModifyCount(const std::string& name, int count);
 KELM_OM_API void setTargIdx(int result);

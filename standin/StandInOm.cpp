@@ -1,6 +1,6 @@
 // Stand-in object manager: an in-memory table of mapped bins by name,
-// stored bins that can be located, session bin names and paths, backup
-// bin names, and the document-record globals.
+// stored bins that can be located, session bin names, backup bin names,
+// and the document-record globals.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -21,7 +21,12 @@ namespace {
 struct Bin : KsObjBin {
     char name[KELM_NAME_SIZE];
     bool file_open;
+    std::uint64_t serial;  // identity of the record; never reused
 };
+
+// The serial of the last record made; never reset, so that no serial is
+// given twice in a process.
+std::uint64_t g_last_serial = 0;
 
 struct RootResult {
     int result;
@@ -32,8 +37,7 @@ struct OmState {
     std::map<std::string, Bin*> table;  // mapped bins by name
     std::set<Bin*> detached;            // removed from the table, still valid
     std::set<std::string> stored;       // bins OmBinLocate can find
-    std::map<std::string, std::string> session_names;  // session path -> bin name
-    std::vector<std::string> unmapped;
+    std::vector<std::string> unmapped;  // the most recent kUnmappedKept names, oldest first
     std::map<std::string, int> modified;
     std::map<std::string, RootResult> root_modified;
     int targ_idx = 1;
@@ -41,6 +45,15 @@ struct OmState {
     int xnl_deletes = 0;
     bool new_bin_fails = false;
 };
+
+// How many names unmapped() keeps: a long-running process unmaps bins
+// without end, so older names are dropped.
+constexpr std::size_t kUnmappedKept = 1024;
+
+// Session bins are named by their session file's path. A created
+// document's name never holds a backslash, so it cannot equal one.
+constexpr char kSessionPrefix[] = "S:\\sessions\\";
+constexpr char kSessionSuffix[] = ".ses";
 
 OmState& om() {
     static OmState state;
@@ -56,9 +69,26 @@ void copyText(char* dest, const char* src, int size) {
     dest[n] = '\0';
 }
 
-bool endsWith(const std::string& text, const char* tail) {
-    std::size_t n = std::strlen(tail);
-    return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+// Whether a bin of that name, mapped or located, is a session bin.
+bool isSessionName(const std::string& name) {
+    return name.compare(0, sizeof kSessionPrefix - 1, kSessionPrefix) == 0;
+}
+
+// Writes the session file path of a document, which is also its session
+// bin's name: the prefix, the document name with backslashes replaced by
+// '_' and cut so that the whole fits KELM_NAME_SIZE, and the suffix, which
+// is always kept. Allocates nothing.
+void writeSessionPath(const char* documentName, char (&path)[KELM_NAME_SIZE]) noexcept {
+    constexpr std::size_t prefixLength = sizeof kSessionPrefix - 1;
+    constexpr std::size_t suffixLength = sizeof kSessionSuffix - 1;
+    constexpr std::size_t room = KELM_NAME_SIZE - 1 - prefixLength - suffixLength;
+    const std::size_t n = documentName ? std::min(std::strlen(documentName), room) : 0;
+    char* out = path;
+    std::memcpy(out, kSessionPrefix, prefixLength);
+    out += prefixLength;
+    if (n)
+        out = std::replace_copy(documentName, documentName + n, out, '\\', '_');
+    std::memcpy(out, kSessionSuffix, sizeof kSessionSuffix);  // with its terminator
 }
 
 const char* nameOf(const KsObjBin* bin) {
@@ -73,13 +103,14 @@ Bin* newBin(const std::string& name) noexcept {
         std::memset(static_cast<KsObjBin*>(bin.get()), 0, sizeof(KsObjBin));
         copyText(bin->name, name.c_str(), KELM_NAME_SIZE);
         bin->file_open = true;
-        bin->is_session = endsWith(name, ".ses") ? 1 : 0;
+        bin->is_session = isSessionName(name) ? 1 : 0;
         copyText(bin->source_path, ("D:\\store\\" + name).c_str(), KELM_NAME_SIZE);
         copyText(bin->buffer_path, ("D:\\work\\" + name).c_str(), KELM_NAME_SIZE);
         copyText(bin->reopen_path, ("D:\\reopen\\" + name).c_str(), KELM_NAME_SIZE);
         Bin*& slot = om().table[bin->name];
         if (slot)
             return slot;
+        bin->serial = ++g_last_serial;
         slot = bin.release();
         return slot;
     } catch (...) {
@@ -127,7 +158,6 @@ void reset() {
     freeAll();
     OmState& s = om();
     s.stored.clear();
-    s.session_names.clear();
     s.unmapped.clear();
     s.modified.clear();
     s.root_modified.clear();
@@ -142,11 +172,19 @@ void reset() {
     resetBase();
 }
 
+std::string sessionName(const std::string& documentName) {
+    char path[KELM_NAME_SIZE];
+    writeSessionPath(documentName.c_str(), path);
+    return path;
+}
+
 void addStoredBin(const std::string& name) { om().stored.insert(name); }
 
 KsObjBin* mapBin(const std::string& name) { return newBin(name); }
 
 KsObjBin* bin(const std::string& name) { return lookup(name.c_str()); }
+
+std::uint64_t serial(const KsObjBin* bin) { return bin ? static_cast<const Bin*>(bin)->serial : 0; }
 
 void dropBin(const std::string& name) {
     auto it = find(name.c_str());
@@ -285,7 +323,10 @@ int KELM_CDECL OmBinUnMap(const char* name, int) {
     if (it == om().table.end())
         return 1;
     try {
-        om().unmapped.push_back(it->first);
+        std::vector<std::string>& names = om().unmapped;
+        names.push_back(it->first);
+        if (names.size() > kUnmappedKept)
+            names.erase(names.begin());
     } catch (...) {
     }
     destroy(it);
@@ -350,35 +391,18 @@ int KELM_CDECL OmDocBufPath(const char* name, char* sesName, int sesNameSize, ch
                             int sesPathSize) {
     const StandIn::PlatformCall call;
     StandIn::record("OmDocBufPath", text(name));
-    std::string ses = name ? name : "";
-    std::replace(ses.begin(), ses.end(), '\\', '_');
-    // A session name keeps its suffix whatever the length, so that it never
-    // equals the name of the document's target bin.
-    if (ses.size() > KELM_NAME_SIZE - 5)
-        ses.resize(KELM_NAME_SIZE - 5);
-    ses += ".ses";
-    copyText(sesName, ses.c_str(), sesNameSize);
-    copyText(sesPath, ("S:\\sessions\\" + ses).c_str(), sesPathSize);
-    try {
-        // The buffer bin made from this path bears the (truncated) session name.
-        char name_part[KELM_NAME_SIZE];
-        char path_part[KELM_NAME_SIZE];
-        copyText(name_part, ses.c_str(), KELM_NAME_SIZE);
-        copyText(path_part, ("S:\\sessions\\" + ses).c_str(), KELM_NAME_SIZE);
-        om().session_names[path_part] = name_part;
-    } catch (...) {
-        return 1;
-    }
+    // The session bin is named by its path.
+    char path[KELM_NAME_SIZE];
+    writeSessionPath(name, path);
+    copyText(sesName, path, sesNameSize);
+    copyText(sesPath, path, sesPathSize);
     return 0;
 }
 
 int KELM_CDECL OmDocNewBuf(const char* sesPath, KsObjBin** out) {
     const StandIn::PlatformCall call;
     StandIn::record("OmDocNewBuf", text(sesPath));
-    auto known = sesPath ? om().session_names.find(sesPath) : om().session_names.end();
-    const char* sep = sesPath ? std::strrchr(sesPath, '\\') : nullptr;
-    Bin* b = newBin(known != om().session_names.end() ? known->second.c_str()
-                                                      : sep ? sep + 1 : text(sesPath));
+    Bin* b = newBin(text(sesPath));
     if (!b)
         return 1;
     b->is_session = 1;

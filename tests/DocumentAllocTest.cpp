@@ -10,7 +10,7 @@ class DocumentAllocTest : public PlatformTest {};
 TEST_F(DocumentAllocTest, FailedConstructionGivesBackEveryHold) {
     if (!AllocHook::reachesLibrary())
         GTEST_SKIP() << "the library's allocations do not come through the test program";
-    StandIn::mapBin("Shared.ses");
+    StandIn::mapBin(StandIn::sessionName("Shared"));
     StandIn::mapBin("Shared");
     ds::Document keeper("Shared");
     int failures = 0;
@@ -25,7 +25,7 @@ TEST_F(DocumentAllocTest, FailedConstructionGivesBackEveryHold) {
         }
         AllocHook::disarm();
         EXPECT_EQ(holders("Shared"), 1) << "failure point " << n;
-        EXPECT_EQ(holders("Shared.ses"), 1) << "failure point " << n;
+        EXPECT_EQ(holders(StandIn::sessionName("Shared")), 1) << "failure point " << n;
         if (built)
             break;
     }

@@ -68,10 +68,10 @@ TEST_F(DocumentTest, StatusSaysHowEachBinWasObtained) {
     for (const Case& c : cases) {
         StandIn::reset();
         if (c.setup == Stored) {
-            StandIn::addStoredBin("Part.ses");
+            StandIn::addStoredBin(StandIn::sessionName("Part"));
             StandIn::addStoredBin("Part");
         } else if (c.setup == InMemory) {
-            StandIn::mapBin("Part.ses");
+            StandIn::mapBin(StandIn::sessionName("Part"));
             StandIn::mapBin("Part");
         }
         StandIn::setJournal(true);
@@ -86,7 +86,7 @@ TEST_F(DocumentTest, StatusSaysHowEachBinWasObtained) {
         EXPECT_EQ(calls, c.calls) << c.setup;
         EXPECT_EQ(doc.object()->buffer_status, c.status) << c.setup;
         EXPECT_EQ(doc.object()->target_status, c.status) << c.setup;
-        EXPECT_EQ(holders("Part.ses"), 1);
+        EXPECT_EQ(holders(StandIn::sessionName("Part")), 1);
         EXPECT_EQ(holders("Part"), 1);
     }
 }
@@ -96,7 +96,7 @@ TEST_F(DocumentTest, RecordPointsAtTheBins) {
     KsObjDoc* r = doc.object();
     KsObjBin* b = doc.bufferDatabase()->object();
     KsObjBin* t = doc.targetDatabase()->object();
-    EXPECT_EQ(b, StandIn::bin("Part.ses"));
+    EXPECT_EQ(b, StandIn::bin(StandIn::sessionName("Part")));
     EXPECT_EQ(t, StandIn::bin("Part"));
     EXPECT_EQ(r->current_bin, b);
     EXPECT_EQ(r->buffer_bin, b);
@@ -117,7 +117,7 @@ TEST_F(DocumentTest, IsModifiedFollowsTheTargetBin) {
     EXPECT_FALSE(doc.isModified());
     StandIn::setModifyCount("Part", -1);
     EXPECT_TRUE(doc.isModified());
-    StandIn::setModifyCount("Part.ses", 5);
+    StandIn::setModifyCount(StandIn::sessionName("Part"), 5);
     StandIn::setModifyCount("Part", 0);
     EXPECT_FALSE(doc.isModified()) << "the buffer bin does not count";
 }
@@ -130,7 +130,7 @@ TEST_F(DocumentTest, SharedBinsGoWithTheirLastHolder) {
     EXPECT_EQ(first->bufferDatabase()->object(), second->bufferDatabase()->object());
     EXPECT_EQ(second->object()->buffer_status, 4);
     EXPECT_EQ(holders("Part"), 2);
-    EXPECT_EQ(holders("Part.ses"), 2);
+    EXPECT_EQ(holders(StandIn::sessionName("Part")), 2);
 
     StandIn::setJournal(true);
     first.reset();
@@ -139,7 +139,7 @@ TEST_F(DocumentTest, SharedBinsGoWithTheirLastHolder) {
     EXPECT_EQ(holders("Part"), 1);
 
     second.reset();
-    EXPECT_EQ(StandIn::unmapped(), (Journal{"Part.bak", "Part.ses", "Part"}));
+    EXPECT_EQ(StandIn::unmapped(), (Journal{"Part.bak", StandIn::sessionName("Part"), "Part"}));
     EXPECT_TRUE(StandIn::mappedBins().empty());
 }
 
@@ -241,6 +241,7 @@ TEST_F(DocumentTest, OverlongNamesAreBounded) {
     Document plain(longName.c_str());
     EXPECT_EQ(plain.name(), longName) << "the name is kept whole";
     EXPECT_EQ(std::strlen(plain.bufferDatabase()->name()), 255u) << "the session name is truncated";
+    EXPECT_EQ(std::string(plain.bufferDatabase()->name()).substr(251), ".ses") << "suffix kept";
 
     const std::string path = "C:\\dir\\" + std::string(300, 'p');
     Document fromPath(path.c_str());
@@ -250,9 +251,9 @@ TEST_F(DocumentTest, OverlongNamesAreBounded) {
 #ifndef NDEBUG
 TEST_F(DocumentTest, BinRolesAreAsserted) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    StandIn::mapBin("Odd.ses")->is_session = 0;
+    StandIn::mapBin(StandIn::sessionName("Odd"))->is_session = 0;
     EXPECT_DEATH({ Document doc("Odd"); }, "must be a session bin!");
-    StandIn::mapBin("Wrong.ses");
+    StandIn::mapBin(StandIn::sessionName("Wrong"));
     StandIn::mapBin("Wrong")->is_session = 1;
     EXPECT_DEATH({ Document doc("Wrong"); }, "must not be a session bin!");
 }

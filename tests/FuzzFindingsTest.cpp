@@ -53,9 +53,9 @@ TEST_F(FuzzFindings, RenameOfASharedTargetTheDocumentReferences) {
     EXPECT_EQ(twin->targetDatabase()->object(), StandIn::bin("A"));
 }
 
-// The bin taken for the new name was referenced (and held): as the new
-// target it is no longer counted, so the hold is given back.
-TEST_F(FuzzFindings, RenameOntoAReferencedBinGivesItsHoldBack) {
+// A bin of the new name is in memory and referenced (held): taking it as
+// the new target would map a second record of its name, so rename refuses.
+TEST_F(FuzzFindings, RenameOntoAReferencedBinIsRefused) {
     ds::System::instance()->init();
     auto a = std::make_unique<ds::Document>("C:\\one\\A");
     auto twin = std::make_unique<ds::Document>("D:\\two\\A");
@@ -66,9 +66,8 @@ TEST_F(FuzzFindings, RenameOntoAReferencedBinGivesItsHoldBack) {
     a->update(ds::Document::UpdateRebuild);
     ASSERT_EQ(holders("B"), 2);
 
-    a->rename("B");  // shared target: takes the bin "B"
-    ASSERT_EQ(a->targetDatabase()->object(), StandIn::bin("B"));
-    EXPECT_EQ(holders("B"), 2) << "b's and a's Databases; no reference hold on the own target";
+    EXPECT_FALSE(a->rename("B")) << "bin B is in memory: taking it would map a second B";
+    EXPECT_EQ(holders("B"), 2) << "b's Database and a's reference";
     a.reset();
     EXPECT_EQ(holders("B"), 1);
     b.reset();

@@ -30,22 +30,28 @@ Calls join(std::initializer_list<Calls> groups) {
     return all;
 }
 
-// Renaming document "A" to "B", by groups of calls.
-const Calls kBuffer = {
-    "OmDocBufPath(B)",  "OmBinFileClose(A.ses)",      "OmNameGet(A.ses)", "OmBinRemove(A.ses)",
-    "OmNameSet(A.ses, B.ses)", "KrStrCpy(S:\\sessions\\B.ses)", "OmBinMap(B.ses)",
-    "OmBinFileOpen(B.ses)"};
+// Renaming document "A" to "B", by groups of calls: first the checks that
+// no bin bears a new name, then the renaming.
+const Calls kBufferCheck = {"OmDocBufPath(B)", "OmBinPtr(S:\\sessions\\B.ses)"};
+const Calls kTargetCheck = {"OmNameGet(A)", "OmBinPtr(B)"};
 const Calls kBackupLookup = {"OmBinBakBinName(A)", "OmBinPtr(A.bak)"};
+const Calls kBufferMove = {"OmBinFileClose(S:\\sessions\\A.ses)",
+                           "OmNameGet(S:\\sessions\\A.ses)",
+                           "OmBinRemove(S:\\sessions\\A.ses)",
+                           "OmNameSet(S:\\sessions\\A.ses, S:\\sessions\\B.ses)",
+                           "KrStrCpy(S:\\sessions\\B.ses)",
+                           "OmBinMap(S:\\sessions\\B.ses)",
+                           "OmBinFileOpen(S:\\sessions\\B.ses)"};
 const Calls kTargetOwn = {"OmNameGet(A)", "OmBinRemove(A)", "OmNameSet(A, B)", "OmBinMap(B)"};
 const Calls kRootSync = {"OmRootSync(B, B)"};
 const Calls kTargetHandOver = {"OmBinFileClose(A)", "KrStrCpy(D:\\reopen\\A)", "OmBinFileOpen(A)",
                                "OmBinLocate(B)"};
 const Calls kLocated = {"OmDocBinInit(B)"};
 const Calls kCreated = {"OmDocNewBin(B)"};
-const Calls kBackupOwn = {"OmBinRemove(A.bak)", "OmBinBakBinName(B)", "OmNameSet(A.bak, B.bak)",
-                          "OmBinMap(B.bak)"};
-const Calls kBackupShared = {"OmBinRemove(A.bak)", "OmBinBakBinName(A)",
-                             "OmNameSet(A.bak, A.bak)", "OmBinMap(A.bak)"};
+// A handed-over target keeps its name, and so does its backup.
+const Calls kBackupUnchanged = {"OmBinBakBinName(A)"};
+const Calls kBackupOwn = {"OmBinBakBinName(B)", "OmBinPtr(B.bak)", "OmBinRemove(A.bak)",
+                          "OmNameSet(A.bak, B.bak)", "OmBinMap(B.bak)"};
 
 class Rename : public PlatformTest {
 protected:
@@ -82,7 +88,7 @@ TEST_P(RenameOrder, CallsComeInOrder) {
     const OrderCase& c = GetParam();
     doc = std::make_unique<ds::Document>("A");
     if (c.shared_buffer)
-        holdAlso("A.ses");
+        holdAlso("S:\\sessions\\A.ses");
     if (c.shared_target)
         holdAlso("A");
     if (c.backup)
@@ -103,27 +109,28 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RenameOrder,
     ::testing::Values(
         OrderCase{"OnlyHolder", false, false, false, false, false, false,
-                  join({kBuffer, kBackupLookup, kTargetOwn})},
+                  join({kBufferCheck, kTargetCheck, kBackupLookup, kBufferMove, kTargetOwn})},
         OrderCase{"OnlyHolderWithBackup", false, false, true, false, false, false,
-                  join({kBuffer, kBackupLookup, kTargetOwn, kBackupOwn})},
+                  join({kBufferCheck, kTargetCheck, kBackupLookup, kBufferMove, kTargetOwn, kBackupOwn})},
         OrderCase{"RootSyncBothOn", false, false, false, true, true, false,
-                  join({kBuffer, kBackupLookup, kTargetOwn, kRootSync})},
+                  join({kBufferCheck, kTargetCheck, kBackupLookup, kBufferMove, kTargetOwn, kRootSync})},
         OrderCase{"RootSyncBinOnly", false, false, false, true, false, false,
-                  join({kBuffer, kBackupLookup, kTargetOwn})},
+                  join({kBufferCheck, kTargetCheck, kBackupLookup, kBufferMove, kTargetOwn})},
         OrderCase{"RootSyncSwitchOnly", false, false, false, false, true, false,
-                  join({kBuffer, kBackupLookup, kTargetOwn})},
+                  join({kBufferCheck, kTargetCheck, kBackupLookup, kBufferMove, kTargetOwn})},
         OrderCase{"SharedBuffer", true, false, false, false, false, false,
-                  join({kBackupLookup, kTargetOwn})},
+                  join({kTargetCheck, kBackupLookup, kTargetOwn})},
         OrderCase{"SharedTargetLocated", false, true, false, false, false, true,
-                  join({kBuffer, kBackupLookup, kTargetHandOver, kLocated})},
+                  join({kBufferCheck, kTargetCheck, kBackupLookup, kBufferMove, kTargetHandOver, kLocated})},
         OrderCase{"SharedTargetCreated", false, true, false, false, false, false,
-                  join({kBuffer, kBackupLookup, kTargetHandOver, kCreated})},
+                  join({kBufferCheck, kTargetCheck, kBackupLookup, kBufferMove, kTargetHandOver, kCreated})},
         OrderCase{"SharedTargetNoRootSync", false, true, false, true, true, false,
-                  join({kBuffer, kBackupLookup, kTargetHandOver, kCreated})},
+                  join({kBufferCheck, kTargetCheck, kBackupLookup, kBufferMove, kTargetHandOver, kCreated})},
         OrderCase{"SharedTargetWithBackup", false, true, true, false, false, false,
-                  join({kBuffer, kBackupLookup, kTargetHandOver, kCreated, kBackupShared})},
+                  join({kBufferCheck, kTargetCheck, kBackupLookup, kBufferMove, kTargetHandOver, kCreated,
+                        kBackupUnchanged})},
         OrderCase{"BothShared", true, true, false, false, false, true,
-                  join({kBackupLookup, kTargetHandOver, kLocated})}),
+                  join({kTargetCheck, kBackupLookup, kTargetHandOver, kLocated})}),
     [](const ::testing::TestParamInfo<OrderCase>& info) { return info.param.label; });
 
 TEST_F(Rename, EqualNameIsRefusedWithoutAnyCall) {
@@ -145,7 +152,7 @@ TEST_F(Rename, NamesDifferingInCaseAreNotEqual) {
 
 TEST_F(Rename, OnlyHolderKeepsRecordsAndCounts) {
     doc = std::make_unique<ds::Document>("A");
-    KsObjBin* b = StandIn::bin("A.ses");
+    KsObjBin* b = StandIn::bin("S:\\sessions\\A.ses");
     KsObjBin* t = StandIn::bin("A");
     KsObjBin* k = StandIn::mapBin("A.bak");
     KsObjDoc before = *doc->object();
@@ -153,10 +160,10 @@ TEST_F(Rename, OnlyHolderKeepsRecordsAndCounts) {
     EXPECT_TRUE(doc->rename("B"));
 
     EXPECT_EQ(std::memcmp(&before, doc->object(), sizeof before), 0);
-    EXPECT_EQ(StandIn::bin("B.ses"), b);
+    EXPECT_EQ(StandIn::bin("S:\\sessions\\B.ses"), b);
     EXPECT_EQ(StandIn::bin("B"), t);
     EXPECT_EQ(StandIn::bin("B.bak"), k);
-    EXPECT_FALSE(mapped("A.ses"));
+    EXPECT_FALSE(mapped("S:\\sessions\\A.ses"));
     EXPECT_FALSE(mapped("A"));
     EXPECT_FALSE(mapped("A.bak"));
     EXPECT_STREQ(b->buffer_path, "S:\\sessions\\B.ses");
@@ -170,19 +177,19 @@ TEST_F(Rename, OnlyHolderKeepsRecordsAndCounts) {
 
     // Release then works under the new names.
     doc.reset();
-    EXPECT_EQ(StandIn::unmapped(), (std::vector<std::string>{"B.bak", "B.ses", "B"}));
+    EXPECT_EQ(StandIn::unmapped(), (std::vector<std::string>{"B.bak", "S:\\sessions\\B.ses", "B"}));
 }
 
 TEST_F(Rename, SharedBufferIsLeftAlone) {
     doc = std::make_unique<ds::Document>("A");
-    holdAlso("A.ses");
-    KsObjBin* b = StandIn::bin("A.ses");
+    holdAlso("S:\\sessions\\A.ses");
+    KsObjBin* b = StandIn::bin("S:\\sessions\\A.ses");
     std::string path = b->buffer_path;
 
     EXPECT_TRUE(doc->rename("B"));
 
-    EXPECT_EQ(StandIn::bin("A.ses"), b);
-    EXPECT_FALSE(mapped("B.ses"));
+    EXPECT_EQ(StandIn::bin("S:\\sessions\\A.ses"), b);
+    EXPECT_FALSE(mapped("S:\\sessions\\B.ses"));
     EXPECT_EQ(b->buffer_path, path);
     EXPECT_EQ(b->map_count, 2);
     EXPECT_EQ(doc->bufferDatabase()->object(), b);
@@ -210,7 +217,7 @@ TEST_P(RenameHandOver, SharedTargetIsLeftToItsHolders) {
     if (c.new_stored)
         StandIn::addStoredBin("B");
     KsObjBin* t = StandIn::bin("A");
-    KsObjBin* b = StandIn::bin("A.ses");
+    KsObjBin* b = StandIn::bin("S:\\sessions\\A.ses");
     KsObjDoc* rec = doc->object();
     rec->primary_bin = c.primary ? t : b;
     rec->secondary_bin = c.secondary ? t : nullptr;
@@ -254,16 +261,19 @@ INSTANTIATE_TEST_SUITE_P(
                       HandOverCase{"PrimaryAndActive", false, true, false, true, 1}),
     [](const ::testing::TestParamInfo<HandOverCase>& info) { return info.param.label; });
 
-TEST_F(Rename, SharedTargetLocatedAlreadyHeldCountsOneMore) {
+// Taking a bin of the new name that is in memory would leave two records
+// of one name; the shared path refuses as the in-place path does.
+TEST_F(Rename, SharedTargetRefusesANameABinInMemoryBears) {
     doc = std::make_unique<ds::Document>("A");
     holdAlso("A");
     StandIn::addStoredBin("B");
     StandIn::mapBin("B");
     holdAlso("B");
 
-    EXPECT_TRUE(doc->rename("B"));
-    EXPECT_EQ(holders("B"), 2);
-    EXPECT_EQ(holders("A"), 1);
+    EXPECT_FALSE(doc->rename("B"));
+    EXPECT_STREQ(doc->name(), "A");
+    EXPECT_EQ(holders("B"), 1);
+    EXPECT_EQ(holders("A"), 2);
 }
 
 TEST_F(Rename, SharedTargetWithoutNewBinStaysTheTarget) {
@@ -300,7 +310,8 @@ TEST_F(Rename, BackupIsRekeyedOnlyWhenInMemory) {
     StandIn::setJournal(true);
     EXPECT_TRUE(doc->rename("B"));
     EXPECT_EQ(StandIn::journalTexts("OmBinBakBinName"), Calls{"A"});
-    EXPECT_EQ(StandIn::journalTexts("OmBinPtr"), Calls{"A.bak"});
+    EXPECT_EQ(StandIn::journalTexts("OmBinPtr"), (Calls{"S:\\sessions\\B.ses", "B", "A.bak"}))
+        << "the checks of the new names, then the backup's look-up";
     EXPECT_FALSE(mapped("A.bak"));
     EXPECT_FALSE(mapped("B.bak"));
 }
@@ -325,12 +336,13 @@ TEST_F(Rename, NewNameIsStoredWhole) {
 
 TEST_F(Rename, NewNameMayBeABinNameThatRenamingChanges) {
     doc = std::make_unique<ds::Document>("A");
-    KsObjBin* b = StandIn::bin("A.ses");
+    KsObjBin* b = StandIn::bin("S:\\sessions\\A.ses");
     KsObjBin* t = StandIn::bin("A");
-    EXPECT_TRUE(doc->rename(doc->bufferDatabase()->name()));  // "A.ses", renamed on the way
-    EXPECT_STREQ(doc->name(), "A.ses");
-    EXPECT_EQ(StandIn::bin("A.ses"), t);
-    EXPECT_EQ(StandIn::bin("A.ses.ses"), b);
+    // "S:\\sessions\\A.ses", renamed on the way
+    EXPECT_TRUE(doc->rename(doc->bufferDatabase()->name()));
+    EXPECT_STREQ(doc->name(), "S:\\sessions\\A.ses");
+    EXPECT_EQ(StandIn::bin("S:\\sessions\\A.ses"), t);
+    EXPECT_EQ(StandIn::bin("S:\\sessions\\S:_sessions_A.ses.ses"), b);
 }
 
 TEST_F(Rename, SessionDocumentOnlyStoresTheName) {
@@ -348,13 +360,13 @@ TEST_F(Rename, DocumentWithoutTargetRenamesItsBuffer) {
     doc = std::make_unique<ds::Document>("A");
     StandIn::setNewBinFails(false);
     ASSERT_EQ(doc->targetDatabase(), nullptr);
-    KsObjBin* b = StandIn::bin("A.ses");
+    KsObjBin* b = StandIn::bin("S:\\sessions\\A.ses");
 
     StandIn::setJournal(true);
     EXPECT_TRUE(doc->rename("B"));
-    EXPECT_EQ(journalLines(), kBuffer);
+    EXPECT_EQ(journalLines(), join({kBufferCheck, kBufferMove}));
     EXPECT_STREQ(doc->name(), "B");
-    EXPECT_EQ(StandIn::bin("B.ses"), b);
+    EXPECT_EQ(StandIn::bin("S:\\sessions\\B.ses"), b);
 }
 
 TEST_F(Rename, UnboundDocumentOnlyStoresTheName) {
@@ -371,7 +383,7 @@ TEST_F(Rename, OutOfMemoryStoringTheNameChangesNothing) {
     // Both bins shared: the first allocation a later step could make is
     // after the target has been handed over.
     doc = std::make_unique<ds::Document>("A");
-    holdAlso("A.ses");
+    holdAlso("S:\\sessions\\A.ses");
     holdAlso("A");
     KsObjBin* t = StandIn::bin("A");
     std::string source = t->source_path;

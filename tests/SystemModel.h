@@ -1,15 +1,21 @@
-// An independent model of the document system for the out-of-memory sweep
-// and the state-machine fuzzer: it follows the registry through the four
-// signals, predicts the referenced bins of every document from the lists
-// the application delivered, and checks the invariants after every
-// operation:
-//  - every mapped bin's map_count equals the library's holders of it,
-//    counted here: each live document's buffer and target Database, and
-//    each referenced bin that is in memory and not the document's target;
-//  - the registry lists exactly the live documents, in creation order;
+// An independent model of the document system for the out-of-memory sweep,
+// the state-machine fuzzer and the exhaustive sequence check: it follows the
+// registry through the four signals, predicts the referenced bins of every
+// document from the lists the application delivered, keeps every reference
+// hold by the identity of the bin record it was taken on (the stand-in's
+// serial number, never reused), and checks after every operation:
+//  - every Database's bin is in memory under its name;
+//  - every mapped bin's map_count equals its holders: each live document's
+//    buffer and target Database wrapping it, and each reference hold taken
+//    on that very record (a hold on a bin that left memory counts nowhere);
+//  - a held bin still bears the name of the entry that holds it;
+//  - the registry lists exactly the live documents, in creation order, and
+//    finds each by its name;
 //  - KgOm and KgOg are null or point at live records;
 //  - names, referenced-modified answers, the lister's array and error
 //    reporting are what they should be.
+// Where the platform decides (bin look-ups, names, session names), the model
+// asks the stand-in instead of restating its rules.
 // Include it in one source file of a program; it needs the stand-in.
 #pragma once
 
@@ -62,19 +68,31 @@ inline std::string filePart(const std::string& arg) {
     return sep == std::string::npos ? arg : arg.substr(sep + 1);
 }
 
-/// A bin name as the stand-in's table keys it (at most 255 bytes).
+/// A bin name as the object manager stores it (at most 255 bytes).
 inline std::string tableKey(const std::string& name) {
     return name.substr(0, KELM_NAME_SIZE - 1);
+}
+
+/// A text cut for a message.
+inline std::string shortText(const std::string& text) {
+    return text.size() <= 40 ? text : text.substr(0, 37) + "...";
 }
 
 class SystemModel {
 public:
     enum class Lister { Normal, None, Throws };
 
+    /// One referenced bin: its recorded count, and the serial of the bin
+    /// record the document holds (0: no hold, the own target).
+    struct Ref {
+        std::int32_t recorded = 0;
+        std::uint64_t held = 0;
+    };
+
     /// The model's view of one live document.
     struct Doc {
         std::string name;
-        std::map<std::string, std::int32_t> refs;  // referenced bin -> recorded count
+        std::map<std::string, Ref> refs;  // referenced bin name -> entry
         // Host state, for programs that model it: slot values (-1: empty),
         // named values (-1: an empty entry), flags, the transaction log.
         int slots[ds::Variable::NameSize] = {-1, -1, -1, -1, -1, -1, -1, -1, -1,
@@ -93,6 +111,11 @@ public:
     /// What a KgOm of null does to the current-target test: the library
     /// treats it as a failed test.
     bool null_current_passes = false;
+
+    /// Whether each document's target bin must bear its name (cut as the
+    /// object manager cuts it). Off for tests that make the object manager
+    /// fail to create a bin, which leaves a renamed document on its old one.
+    bool check_target_names = true;
 
     /// A record no document owns, for KgOm and KgOg.
     KsObjDoc foreign{};
@@ -183,17 +206,25 @@ public:
     const Doc& doc(ds::Document* d) const { return docs_.at(d); }
     Doc& state(ds::Document* d) { return docs_.at(d); }
 
-    /// The holders the model counts for a bin.
+    /// The holders the model counts for a bin: the Databases wrapping it and
+    /// the reference holds taken on this very record.
     int holdersOf(const KsObjBin* bin) const {
+        const std::uint64_t serial = StandIn::serial(bin);
         int n = 0;
         for (ds::Document* d : order_) {
-            const KsObjBin* target = binOf(d->targetDatabase());
             n += binOf(d->bufferDatabase()) == bin;
-            n += target == bin;
+            n += binOf(d->targetDatabase()) == bin;
             for (const auto& ref : docs_.at(d).refs)
-                n += StandIn::bin(ref.first) == bin && bin != target;
+                n += ref.second.held != 0 && ref.second.held == serial;
         }
         return n;
+    }
+
+    /// Whether a Database of a live document wraps the bin.
+    bool wrapped(const KsObjBin* bin) const {
+        return std::any_of(order_.begin(), order_.end(), [bin](ds::Document* d) {
+            return binOf(d->bufferDatabase()) == bin || binOf(d->targetDatabase()) == bin;
+        });
     }
 
     // --- operations, with their predicted results ---------------------------
@@ -229,98 +260,137 @@ public:
         return r;
     }
 
-    /// renameDocument; checks the result and the name.
+    /// renameDocument; checks the result against the registry's refusals
+    /// and the document's, and that a refused rename changed nothing.
     bool renameListed(const char* oldName, const char* newName) {
         Busy busy_now;
         ds::Document* d = oldName ? findListed(oldName) : nullptr;
-        const bool taken = newName && findListed(newName);
-        std::string before = d ? docs_.at(d).name : std::string();
-        const TargetBefore target = targetOf(d);
+        const bool refused = !d || !newName || findListed(newName) || cutNameTaken(newName, d);
+        const RenameBefore before = renameBefore(d, newName);
         bool r = call([&] { return ds::System::instance()->renameDocument(oldName, newName); });
-        if (!oldName || !newName || depth_ > 0)
+        if (depth_ > 0)
             return r;
-        if (r)
-            followTarget(d, target);
-        if (!d) {
-            // Nothing was renamed: reported as a failure.
-            expect(!r, "renameDocument of an unlisted name did not return false");
-        } else if (taken) {
-            expect(!r, "renameDocument to a taken name did not return false");
-        } else {
-            expect(r == (before != newName), "renameDocument's result is wrong");
-            if (r)
-                docs_.at(d).name = newName;
-        }
+        if (refused)
+            expect(!r, "renameDocument did not refuse an unlisted, null or taken name");
+        else
+            expect(r == before.accepted, "renameDocument's result is wrong");
+        renamed(before, r);
         return r;
     }
 
-    /// Document::rename; checks the result.
+    /// Document::rename; checks the result and that a refusal changed nothing.
     bool rename(ds::Document* d, const char* newName) {
         Busy busy_now;
-        const bool differs = newName && docs_.at(d).name != newName;
-        const TargetBefore target = targetOf(d);
+        const RenameBefore before = renameBefore(d, newName);
         bool r = call([&] { return d->rename(newName); });
-        expect(r == differs, "Document::rename's result is wrong");
-        if (r) {
-            docs_.at(d).name = newName;
-            followTarget(d, target);
-        }
+        expect(r == before.accepted, "Document::rename's result is wrong");
+        renamed(before, r);
         return r;
     }
 
-    /// A document's target bin and its name before a rename.
-    struct TargetBefore {
-        KsObjBin* bin = nullptr;
-        std::string name;
-    };
-    static TargetBefore targetOf(ds::Document* d) {
-        TargetBefore t;
-        if (d && d->targetDatabase()) {
-            t.bin = d->targetDatabase()->object();
-            t.name = d->targetDatabase()->name();
-        }
-        return t;
-    }
-    /// A target renamed in place takes its reference entry along.
-    void followTarget(ds::Document* d, const TargetBefore& before) {
-        if (!before.bin || !live(d) || binOf(d->targetDatabase()) != before.bin)
-            return;
-        auto& refs = docs_.at(d).refs;
-        auto entry = refs.find(before.name);
-        const std::string now = d->targetDatabase()->name();
-        if (entry == refs.end() || now == before.name)
-            return;
-        std::int32_t recorded = entry->second;
-        refs.erase(entry);
-        refs.emplace(now, recorded);
+    /// Whether a listed document other than `renamed` has bins that would
+    /// bear the names of `name`'s bins once cut to a bin name's length.
+    bool cutNameTaken(const char* name, const ds::Document* renamed) const {
+        const std::size_t cut = KELM_NAME_SIZE - 1;
+        const std::string wanted(name);
+        if (wanted.size() < cut)
+            return false;
+        return std::any_of(order_.begin(), order_.end(), [&](ds::Document* d) {
+            const std::string& other = docs_.at(d).name;
+            return d != renamed && other.size() >= cut && other.compare(0, cut, wanted, 0, cut) == 0;
+        });
     }
 
-    /// Whether renaming d to newName would make the object manager map a
-    /// record under a name another mapped record bears: the stand-in then
-    /// displaces that record, which no holder of it survives. Callers keep
-    /// such renames out.
-    static bool renameDisplaces(ds::Document* d, const std::string& newName) {
-        KsObjBin* b = binOf(d->bufferDatabase());
-        KsObjBin* t = binOf(d->targetDatabase());
-        std::vector<std::pair<KsObjBin*, std::string>> moves;
-        if (b && b->map_count == 1) {
-            char ses[KELM_NAME_SIZE] = {}, path[KELM_NAME_SIZE] = {};
-            OmDocBufPath(newName.c_str(), ses, KELM_NAME_SIZE, path, KELM_NAME_SIZE);
-            moves.emplace_back(b, ses);
+    /// What a rename is checked against: the document's bins and every
+    /// mapped bin before it, and whether the document should accept it.
+    struct RenameBefore {
+        ds::Document* doc = nullptr;
+        std::string name, newName;
+        KsObjBin* buffer = nullptr;
+        KsObjBin* target = nullptr;
+        std::string target_name;
+        std::map<std::string, std::pair<std::uint64_t, std::int32_t>> bins;  // name -> serial, map_count
+        bool accepted = false;
+    };
+
+    /// The documented rule: rename refuses an equal name, and a step that
+    /// would give a bin a name another bin in memory bears (names as the
+    /// stand-in derives and stores them).
+    RenameBefore renameBefore(ds::Document* d, const char* newName) const {
+        RenameBefore before;
+        for (const std::string& bin : StandIn::mappedBins()) {
+            KsObjBin* record = StandIn::bin(bin);
+            before.bins[bin] = {StandIn::serial(record), record->map_count};
         }
-        if (t && t->map_count == 1) {
-            KsObjBin* k = StandIn::bin(tableKey(std::string(OmNameGet(t)) + ".bak"));
-            moves.emplace_back(t, tableKey(newName));
-            if (k)
-                moves.emplace_back(k, tableKey(tableKey(newName) + ".bak"));
+        if (!d || !newName)
+            return before;
+        before.doc = d;
+        before.name = d->name();
+        before.newName = newName;
+        before.buffer = binOf(d->bufferDatabase());
+        before.target = binOf(d->targetDatabase());
+        if (before.name == newName)
+            return before;
+        KsObjBin* b = before.buffer;
+        KsObjBin* t = before.target;
+        const bool moveBuffer = b && b->map_count == 1;
+        const std::string session = StandIn::sessionName(newName);
+        if (moveBuffer) {
+            KsObjBin* bearer = StandIn::bin(session);
+            if (bearer && bearer != b)
+                return before;
         }
-        std::set<std::string> taken;
-        for (const auto& m : moves) {
-            KsObjBin* there = StandIn::bin(m.second);
-            if ((there && there != m.first) || !taken.insert(m.second).second)
-                return true;
+        const std::string targetName = tableKey(newName);
+        if (t) {
+            before.target_name = OmNameGet(t);
+            if (before.target_name != targetName) {
+                KsObjBin* bearer = StandIn::bin(targetName);
+                if (bearer && bearer != t && !(moveBuffer && bearer == b))
+                    return before;
+                if (moveBuffer && session == targetName)
+                    return before;
+            }
         }
-        return false;
+        before.accepted = true;
+        return before;
+    }
+
+    /// Follows a rename's outcome: a refusal changed nothing; an accepted
+    /// rename moves the name, and the own target's reference entry follows
+    /// the target renamed in place, or holds the target handed over.
+    void renamed(const RenameBefore& before, bool accepted) {
+        ds::Document* d = before.doc;
+        if (!d || !live(d))
+            return;
+        if (!accepted) {
+            expect(d->name() == before.name, "a refused rename changed the name");
+            expect(binOf(d->bufferDatabase()) == before.buffer &&
+                       binOf(d->targetDatabase()) == before.target,
+                   "a refused rename changed a database's bin");
+            std::map<std::string, std::pair<std::uint64_t, std::int32_t>> now;
+            for (const std::string& bin : StandIn::mappedBins()) {
+                KsObjBin* record = StandIn::bin(bin);
+                now[bin] = {StandIn::serial(record), record->map_count};
+            }
+            expect(now == before.bins, "a refused rename changed a bin, its name or its count");
+            return;
+        }
+        docs_.at(d).name = before.newName;
+        KsObjBin* target = binOf(d->targetDatabase());
+        auto& refs = docs_.at(d).refs;
+        auto own = refs.find(before.target_name);
+        if (!before.target || own == refs.end() || own->second.held != 0)
+            return;
+        if (target == before.target) {
+            const std::string now = OmNameGet(target);
+            if (now == before.target_name)
+                return;
+            Ref entry = own->second;
+            refs.erase(own);
+            refs.emplace(now, entry);  // an entry of that name already there stays
+        } else {
+            own->second.held = StandIn::serial(before.target);
+        }
     }
 
     /// Document::update with the predicted effect on the referenced bins.
@@ -329,12 +399,17 @@ public:
         Busy busy_now;
         Doc* m = d == &ds::Document::Global ? nullptr : &docs_.at(d);
         const bool target_ok = currentTargetTest(d);
-        std::map<std::string, std::int32_t> rebuilt;
+        std::map<std::string, Ref> rebuilt;
         if (m && (flags & ds::Document::UpdateRebuild) && target_ok && lister_ == Lister::Normal) {
+            KsObjBin* own = binOf(d->targetDatabase());
             for (const std::string& name : listed) {
                 KsObjBin* bin = StandIn::bin(name);
-                if (bin)
-                    rebuilt[OmNameGet(bin)] = bin->modify_count;
+                if (!bin)
+                    continue;
+                auto entry = rebuilt.try_emplace(OmNameGet(bin));
+                if (entry.second && bin != own)
+                    entry.first->second.held = StandIn::serial(bin);
+                entry.first->second.recorded = bin->modify_count;
             }
         }
         if (m && (flags & ds::Document::UpdateRelease) && target_ok)
@@ -350,7 +425,7 @@ public:
         if (m && (flags & ds::Document::UpdateSnapshot)) {
             for (auto& ref : m->refs)
                 if (KsObjBin* bin = StandIn::bin(ref.first))
-                    ref.second = bin->modify_count;
+                    ref.second.recorded = bin->modify_count;
         }
         return r;
     }
@@ -383,21 +458,40 @@ public:
                 out << "documentAt(" << i << ") is not the model's document\n";
 
         // Names and the referenced-modified answer.
+        std::map<std::uint64_t, std::string> names;  // serial -> name, of the bins in memory
+        for (const std::string& bin : StandIn::mappedBins())
+            names[StandIn::serial(StandIn::bin(bin))] = bin;
         for (ds::Document* d : order_) {
             const Doc& m = docs_.at(d);
             if (m.name != d->name())
-                out << "document " << m.name << " is named " << d->name() << "\n";
+                out << "document " << shortText(m.name) << " is named " << shortText(d->name()) << "\n";
+            if (sys->document(d->name()) != findListed(d->name()))
+                out << "document(" << shortText(m.name) << ") is not the first listed of that name\n";
             bool modified = false;
             for (const auto& ref : m.refs) {
                 KsObjBin* bin = StandIn::bin(ref.first);
-                modified = modified || !bin || ref.second < bin->modify_count;
+                modified = modified || !bin ||
+                           (ref.second.held != 0 && StandIn::serial(bin) != ref.second.held) ||
+                           ref.second.recorded < bin->modify_count;
+                if (ref.second.held != 0) {
+                    auto held = names.find(ref.second.held);
+                    if (held != names.end() && held->second != ref.first)
+                        out << "the bin " << shortText(m.name) << " holds as " << shortText(ref.first)
+                            << " was renamed to " << shortText(held->second) << "\n";
+                }
+            }
+            if (check_target_names) {
+                KsObjBin* target = binOf(d->targetDatabase());
+                if (target && OmNameGet(target) != tableKey(m.name))
+                    out << "document " << shortText(m.name) << " has the target bin "
+                        << shortText(OmNameGet(target)) << "\n";
             }
             if (d->isReferencedModified() != modified)
-                out << "isReferencedModified of " << m.name << " is " << !modified << "\n";
+                out << "isReferencedModified of " << shortText(m.name) << " is " << !modified << "\n";
             for (ds::Database* db : {d->bufferDatabase(), d->targetDatabase()}) {
                 KsObjBin* bin = binOf(db);
                 if (bin && StandIn::bin(OmNameGet(bin)) != bin)
-                    out << "a database of " << m.name << " wraps a bin that is not mapped\n";
+                    out << "a database of " << shortText(m.name) << " wraps a bin that is not mapped\n";
             }
         }
 
@@ -418,7 +512,7 @@ public:
             KsObjBin* bin = StandIn::bin(name);
             int expected = holdersOf(bin);
             if (bin->map_count != expected)
-                out << "bin " << name.substr(0, 40) << " has map_count " << bin->map_count
+                out << "bin " << shortText(name) << " has map_count " << bin->map_count
                     << ", holders " << expected << "\n";
         }
 

@@ -30,7 +30,7 @@ int count(const std::vector<std::string>& list, const std::string& item) {
 
 }  // namespace
 
-// A document "Doc" (buffer bin "Doc.ses", target bin "Doc") whose record is
+// A document "Doc" (buffer bin S:\sessions\Doc.ses, target bin "Doc") whose record is
 // current, and the bins A to D in memory with no holders.
 class UpdateTest : public PlatformTest {
 protected:
@@ -465,7 +465,7 @@ TEST_F(UpdateTest, SnapshotRecordsBinsInMemory) {
     StandIn::setTargIdx(1);
     StandIn::mapBin("A");
     StandIn::setModifyCount("A", 3);
-    EXPECT_FALSE(doc->isReferencedModified());
+    EXPECT_TRUE(doc->isReferencedModified()) << "a newcomer named A is not the bin referenced";
 }
 
 TEST_F(UpdateTest, ReleaseGivesBackHoldsWithoutUnmapping) {
@@ -568,6 +568,6 @@ TEST_F(UpdateTest, DocumentReleaseGivesBackReferenceHolds) {
     rebuild({"A", "B", "Doc"});
     otherReferences({"B"});
     doc.reset();
-    EXPECT_EQ(StandIn::unmapped(), (Names{"A.bak", "A", "Doc.ses", "Doc"}));
+    EXPECT_EQ(StandIn::unmapped(), (Names{"A.bak", "A", StandIn::sessionName("Doc"), "Doc"}));
     expectHolders({{"B", 1}, {"B.bak", 0}});
 }
