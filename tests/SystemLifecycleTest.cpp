@@ -112,4 +112,14 @@ TEST_F(Lifecycle, RemoveDirectoryIsAlwaysTrue) {
     EXPECT_TRUE(StandIn::searchPath().empty());
 }
 
+// A null directory reaches no platform call: adding it is refused, and
+// removing it succeeds, as for any directory that is not in the path.
+TEST_F(Lifecycle, NullDirectoryReachesNoPlatformCall) {
+    StandIn::setJournal(true);
+    EXPECT_FALSE(sys->appendDirectory(nullptr));
+    EXPECT_TRUE(sys->removeDirectory(nullptr));
+    EXPECT_TRUE(StandIn::journalTexts("DmPathAdd").empty());
+    EXPECT_TRUE(StandIn::journalTexts("DmPathDel").empty());
+}
+
 }  // namespace

@@ -1,0 +1,164 @@
+// Operations over names that collide across roles, for the scenario tests
+// and the exhaustive sequence check: documents named like another's backup
+// or session bin, 255-byte names and longer ones that cut to them,
+// references to other documents' targets and backups, bins that leave
+// memory behind the library's back and newcomers of their names.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "SystemModel.h"
+
+namespace Proof {
+
+/// A 255-byte document name, and a 260-byte one whose first 255 bytes are it.
+inline const std::string& name255() {
+    static const std::string name(KELM_NAME_SIZE - 1, 'L');
+    return name;
+}
+inline const std::string& name260() {
+    static const std::string name = name255() + "-long";
+    return name;
+}
+
+/// One operation of a sequence, run through the model.
+struct SequenceOp {
+    const char* label;
+    void (*run)(SystemModel& model);
+};
+
+namespace sequence_ops {
+
+inline void create(SystemModel& model, const std::string& name) { model.create(name.c_str()); }
+inline void remove(SystemModel& model, const char* name) { model.remove(name); }
+inline void rename(SystemModel& model, const char* from, const std::string& to) {
+    model.renameListed(from, to.c_str());
+}
+
+/// The name of the backup bin of `document`'s target, as the object
+/// manager gives it; empty when the document is not listed.
+inline std::string backupOf(SystemModel& model, const char* document) {
+    ds::Document* d = model.findListed(document);
+    if (!d || !d->targetDatabase())
+        return std::string();
+    char backup[KELM_NAME_SIZE] = {};
+    OmBinBakBinName(d->targetDatabase()->object(), backup, KELM_NAME_SIZE);
+    backup[KELM_NAME_SIZE - 1] = '\0';
+    return backup;
+}
+
+/// `referencer` rebuilds its references from `names`, while it is current.
+inline void references(SystemModel& model, const char* referencer, std::vector<std::string> names) {
+    ds::Document* d = model.findListed(referencer);
+    if (!d)
+        return;
+    KsObjDoc* saved = KgOm;
+    KgOm = d->object();
+    model.setLister(SystemModel::Lister::Normal);
+    model.listed = std::move(names);
+    model.update(d, ds::Document::UpdateRebuild);
+    KgOm = saved;
+}
+
+inline void releaseReferences(SystemModel& model, const char* referencer) {
+    ds::Document* d = model.findListed(referencer);
+    if (!d)
+        return;
+    KsObjDoc* saved = KgOm;
+    KgOm = d->object();
+    model.update(d, ds::Document::UpdateRelease);
+    KgOm = saved;
+}
+
+/// The object manager maps a bin that no document holds.
+inline void mapFree(const std::string& name) {
+    if (!name.empty())
+        StandIn::mapBin(name);
+}
+
+/// The object manager unmaps a bin behind the library's back; it may be
+/// referenced and held, but no Database wraps it.
+inline void drop(SystemModel& model, const std::string& name) {
+    KsObjBin* bin = StandIn::bin(name);
+    if (bin && !model.wrapped(bin))
+        StandIn::dropBin(name);
+}
+
+}  // namespace sequence_ops
+
+/// The alphabet of the exhaustive check. Documents: A, B, Z (the one that
+/// references), A.bak (named like A's backup), L255 and L260 (whose bins'
+/// names are the same once cut).
+inline const std::vector<SequenceOp>& sequenceAlphabet() {
+    using namespace sequence_ops;
+    static const std::vector<SequenceOp> ops = {
+        {"create A", [](SystemModel& m) { create(m, "A"); }},
+        {"create B", [](SystemModel& m) { create(m, "B"); }},
+        {"create A.bak", [](SystemModel& m) { create(m, "A.bak"); }},
+        {"create L255", [](SystemModel& m) { create(m, name255()); }},
+        {"create L260", [](SystemModel& m) { create(m, name260()); }},
+        {"create Z", [](SystemModel& m) { create(m, "Z"); }},
+        {"delete A", [](SystemModel& m) { remove(m, "A"); }},
+        {"delete Z", [](SystemModel& m) { remove(m, "Z"); }},
+        {"rename A B", [](SystemModel& m) { rename(m, "A", "B"); }},
+        {"rename B A", [](SystemModel& m) { rename(m, "B", "A"); }},
+        {"rename A A.bak", [](SystemModel& m) { rename(m, "A", "A.bak"); }},
+        {"rename A.bak A", [](SystemModel& m) { rename(m, "A.bak", "A"); }},
+        {"rename A L260", [](SystemModel& m) { rename(m, "A", name260()); }},
+        {"rename L255 A", [](SystemModel& m) { rename(m, name255().c_str(), "A"); }},
+        {"rename A C", [](SystemModel& m) { rename(m, "A", "C"); }},
+        {"rename B to A's session bin", [](SystemModel& m) { rename(m, "B", StandIn::sessionName("A")); }},
+        {"B renames itself A", [](SystemModel& m) {
+             if (ds::Document* d = m.findListed("B"))
+                 m.rename(d, "A");
+         }},
+        {"Z references A.bak", [](SystemModel& m) { references(m, "Z", {"A.bak"}); }},
+        {"Z references A", [](SystemModel& m) { references(m, "Z", {"A"}); }},
+        {"Z references B", [](SystemModel& m) { references(m, "Z", {"B"}); }},
+        {"A references A.bak", [](SystemModel& m) { references(m, "A", {"A.bak"}); }},
+        {"A references A and B", [](SystemModel& m) { references(m, "A", {"A", "B"}); }},
+        {"Z releases its references", [](SystemModel& m) { releaseReferences(m, "Z"); }},
+        {"free bin A's backup", [](SystemModel& m) { mapFree(backupOf(m, "A")); }},
+        {"free bin B", [](SystemModel&) { mapFree("B"); }},
+        {"store B", [](SystemModel&) { StandIn::addStoredBin("B"); }},
+        {"drop A.bak", [](SystemModel& m) { drop(m, "A.bak"); }},
+        {"drop B", [](SystemModel& m) { drop(m, "B"); }},
+        {"drop A", [](SystemModel& m) { drop(m, "A"); }},
+        {"clear", [](SystemModel&) { SystemModel::call([] { ds::System::instance()->clearDocuments(); }); }},
+    };
+    return ops;
+}
+
+/// What is wrong after clearDocuments: bins that stay held with no
+/// document left.
+inline std::string heldAfterClear() {
+    std::string held;
+    for (const std::string& name : StandIn::mappedBins()) {
+        KsObjBin* bin = StandIn::bin(name);
+        if (bin->map_count != 0)
+            held += "bin " + shortText(name) + " stays held (" + std::to_string(bin->map_count) +
+                    ") after clearDocuments\n";
+    }
+    return held;
+}
+
+/// Runs one sequence of the alphabet from a clean state; the empty text
+/// when every invariant held after every operation and after the final
+/// clearDocuments, else what failed and after which operation.
+inline std::string runSequence(SystemModel& model, const std::vector<int>& sequence) {
+    model.reset();
+    const auto& ops = sequenceAlphabet();
+    for (std::size_t i = 0; i < sequence.size(); ++i) {
+        ops[static_cast<std::size_t>(sequence[i])].run(model);
+        std::string problems = model.violations();
+        if (!problems.empty())
+            return "after " + std::string(ops[static_cast<std::size_t>(sequence[i])].label) + ":\n" +
+                   problems;
+    }
+    SystemModel::call([] { ds::System::instance()->clearDocuments(); });
+    std::string problems = model.violations() + heldAfterClear();
+    return problems.empty() ? problems : "after the final clear:\n" + problems;
+}
+
+}  // namespace Proof
