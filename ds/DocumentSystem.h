@@ -169,7 +169,10 @@ public:
     /// Names and binds a document. A path is split at its last backslash:
     /// the directory joins the search path, the file-name part is the name.
     /// A null \p name makes an unbound document with the empty name and
-    /// calls no platform function.
+    /// calls no platform function. A bin in memory under the session bin's
+    /// name that is no session bin (another document renamed to that name),
+    /// or under the name that is a session bin, is not taken: the document
+    /// then has no buffer (or no target) database.
     explicit Document(const char* name);
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;

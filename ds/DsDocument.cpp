@@ -112,11 +112,17 @@ bool DocumentImpl::assignName(const char* text) {
 namespace {
 
 // Obtains a bin by name: from memory, else located and adopted, else
-// created. `adopt` and `create` are the buffer or target variants.
+// created. `adopt` and `create` are the buffer or target variants. A bin in
+// memory of the other role (an ordinary bin under a session bin's name,
+// which a rename may have given it, or the reverse) is not taken: the
+// document goes without that bin rather than share it in two roles.
 template <class Create, class Adopt>
-KsObjBin* obtainBin(const char* binName, std::uint16_t& status, Create create, Adopt adopt) {
+KsObjBin* obtainBin(const char* binName, bool session, std::uint16_t& status, Create create,
+                    Adopt adopt) {
     KsObjBin* bin = nullptr;
     if (OmBinPtr(binName, &bin) != 0) {
+        if ((bin->is_session != 0) != session)
+            return nullptr;
         status |= BinMapped;
     } else if (OmBinLocate(binName, 0, &bin) != 0) {
         bin = nullptr;
@@ -137,7 +143,7 @@ void DocumentImpl::bindDatabases() {
     sessionNames(name.c_str(), ses_name, ses_path);
 
     KsObjBin* b = obtainBin(
-        ses_name, om_doc.buffer_status, [&](KsObjBin** out) { OmDocNewBuf(ses_path, out); },
+        ses_name, true, om_doc.buffer_status, [&](KsObjBin** out) { OmDocNewBuf(ses_path, out); },
         [](KsObjBin* bin) { OmDocBufInit(bin); });
     if (b) {
         assert(b->is_session == 1 && "must be a session bin!");
@@ -145,7 +151,7 @@ void DocumentImpl::bindDatabases() {
     }
 
     KsObjBin* t = obtainBin(
-        name.c_str(), om_doc.target_status,
+        name.c_str(), false, om_doc.target_status,
         [&](KsObjBin** out) { OmDocNewBin(name.c_str(), out); },
         [](KsObjBin* bin) { OmDocBinInit(bin); });
     if (t) {

@@ -116,6 +116,14 @@ const Scenario kScenarios[] = {
     {"BufferOntoADocumentsSessionNameIsRefused",
      {make("B"), make("C"), renDirect("C", StandIn::sessionName("A")), renDirect("B", "A")},
      named("B")},
+    // A document bears the session bin name of a document created later:
+    // its target does not become that document's buffer.
+    {"SessionNameTakenByARenamedDocument",
+     {make("B"), ren("B", StandIn::sessionName("A")), make("A")},
+     [](SystemModel& m) {
+         ds::Document* a = m.findListed("A");
+         return a && !a->bufferDatabase() ? std::string() : "A took an ordinary bin as its buffer";
+     }},
 };
 
 class CollisionScenario : public PlatformTest, public ::testing::WithParamInterface<Scenario> {
