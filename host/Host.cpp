@@ -192,6 +192,10 @@ const std::vector<Host::Command>& Host::commands() {
         {"bins", "", "show every mapped bin with its holders and modify count", 0, 0,
          &Host::cmdBins},
         {"store", "BIN", "put a bin in storage, so that it can be located", 1, 1, &Host::cmdStore},
+        {"load", "BIN", "the object manager maps a bin that no document holds", 1, 1,
+         &Host::cmdLoad},
+        {"unload", "BIN", "the object manager unmaps a bin that no document has open", 1, 1,
+         &Host::cmdUnload},
         {"touch", "BIN [COUNT]", "add COUNT (default 1) to a mapped bin's modify count", 1, 2,
          &Host::cmdTouch},
         {"journal", "on|off", "print every platform call the library makes", 1, 1,
@@ -490,6 +494,34 @@ void Host::cmdBins(const Args&) {
 void Host::cmdStore(const Args& args) {
     StandIn::addStoredBin(args[0]);
     out_ << "  " << inQuotes(args[0]) << " is in storage: the object manager can locate it\n";
+}
+
+void Host::cmdLoad(const Args& args) {
+    const bool before = StandIn::bin(args[0]) != nullptr;
+    if (!StandIn::mapBin(args[0]))
+        throw InputError("bin " + inQuotes(args[0]) + " could not be mapped");
+    out_ << "  " << inQuotes(args[0]) << (before ? " was mapped already\n" : " is mapped\n");
+}
+
+void Host::cmdUnload(const Args& args) {
+    KsObjBin* bin = StandIn::bin(args[0]);
+    if (!bin)
+        throw InputError("bin " + inQuotes(args[0]) +
+                         " is not mapped; expected a mapped bin (bins lists them)");
+    // The object manager never frees a bin that a document has open (a
+    // Database wraps it); a bin that documents only reference it may free.
+    System* sys = System::instance();
+    for (int i = 0; i < sys->count(); ++i) {
+        Document* doc = sys->documentAt(i);
+        for (Database* db : {doc->bufferDatabase(), doc->targetDatabase()})
+            if (db && db->object() == bin)
+                throw InputError("bin " + inQuotes(args[0]) + " is open in document " +
+                                 shown(doc->name()) + "; expected a bin no document has open");
+    }
+    const int held = bin->map_count;
+    StandIn::dropBin(args[0]);
+    out_ << "  " << inQuotes(args[0]) << " left memory behind the library's back ("
+         << holders(held) << " counted)\n";
 }
 
 void Host::cmdTouch(const Args& args) {

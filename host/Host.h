@@ -73,6 +73,8 @@ private:
     void cmdCurrent(const Args& args);
     void cmdBins(const Args& args);
     void cmdStore(const Args& args);
+    void cmdLoad(const Args& args);
+    void cmdUnload(const Args& args);
     void cmdTouch(const Args& args);
     void cmdJournal(const Args& args);
     void cmdSet(const Args& args);
