@@ -463,7 +463,7 @@ void giveBackHolds(ReferenceMap& entries, bool forget) {
         if (!hold.bin)
             continue;
         if (!Holds::giveBack(hold, findBin(entry.first.c_str())))
-            hold = Hold();  // stale: nothing to take again
+            hold.generation = 0;  // stale: still tells that its bin is gone, never taken again
         else if (forget)
             Holds::forget(hold.bin);
     }
@@ -561,7 +561,7 @@ public:
         if (!armed_)
             return;
         for (auto& entry : entries_)
-            if (entry.second.hold.bin)
+            if (entry.second.hold.bin && entry.second.hold.generation != 0)
                 entry.second.hold = Holds::take(entry.second.hold.bin);
     }
     HoldsRestored(const HoldsRestored&) = delete;

@@ -15,7 +15,8 @@ namespace Ds {
 /// back only on the bin it was taken on, never on a newcomer.
 struct Hold {
     KsObjBin* bin = nullptr;         ///< null: no hold (the own target, or none taken yet)
-    std::uint64_t generation = 0;    ///< the ledger's generation of `bin` at the take
+    std::uint64_t generation = 0;    ///< the ledger's generation of `bin` at the take;
+                                     ///< 0 for a hold found stale, never current again
 };
 
 /// Process-wide tally of the reference holds the library has counted in

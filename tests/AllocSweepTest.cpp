@@ -6,11 +6,14 @@
 // Leaks show at exit (LeakSanitizer, valgrind).
 #include "AllocHook.h"
 #include "Fixture.h"
+#include "Sequences.h"
 #include "SystemModel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -261,6 +264,30 @@ std::vector<Step> scenario() {
     };
 }
 
+// Operations over names that collide across roles: a held backup, a
+// referenced target handed over, a bin that leaves memory and a newcomer of
+// its name, names cut to 255 bytes, a rename refused.
+std::vector<Step> collidingScenario() {
+    const char* const labels[] = {
+        "create A", "create Z", "free bin A's backup", "Z references A.bak", "rename A C",
+        "create A.bak", "create A", "Z references A", "rename A B", "rename B A", "drop A",
+        "rename B A", "create L255", "create L260", "rename A L260", "Z references B",
+        "free bin B", "Z references B", "drop B", "B renames itself A", "A references A and B",
+        "rename A A.bak", "rename B to A's session bin", "Z releases its references",
+        "delete Z", "rename L255 A", "clear"};
+    std::vector<Step> steps{{"init", nullptr, [](World& w) { lib([&] { w.sys->init(); }); }, nullptr}};
+    for (const char* label : labels) {
+        const auto& ops = Proof::sequenceAlphabet();
+        auto op = std::find_if(ops.begin(), ops.end(),
+                               [label](const Proof::SequenceOp& o) { return std::string(o.label) == label; });
+        if (op == ops.end())
+            throw std::logic_error(std::string("no operation ") + label);
+        auto run = op->run;
+        steps.push_back({op->label, nullptr, [run](World& w) { run(w.model); }, nullptr});
+    }
+    return steps;
+}
+
 class AllocSweep : public PlatformTest {
 protected:
     void SetUp() override {
@@ -337,8 +364,8 @@ Trial runTrial(const std::vector<Step>& steps, std::size_t k, long n) {
     return t;
 }
 
-TEST_F(AllocSweep, EveryFailurePointKeepsTheInvariants) {
-    const std::vector<Step> steps = scenario();
+// Every allocation point of every step fails in turn; prints the figures.
+void sweep(const std::vector<Step>& steps, const char* what) {
     long points = 0;
     int violations = 0;
     std::string report;
@@ -360,9 +387,17 @@ TEST_F(AllocSweep, EveryFailurePointKeepsTheInvariants) {
             }
         }
     }
-    std::printf("%zu operations, %ld failure points, %d violations\n", steps.size(), points,
-                violations);
+    std::printf("%s: %zu operations, %ld failure points, %d violations\n", what, steps.size(),
+                points, violations);
     EXPECT_EQ(violations, 0) << report;
+}
+
+TEST_F(AllocSweep, EveryFailurePointKeepsTheInvariants) {
+    sweep(scenario(), "out-of-memory sweep");
+}
+
+TEST_F(AllocSweep, EveryFailurePointOfCollidingNamesKeepsTheInvariants) {
+    sweep(collidingScenario(), "out-of-memory sweep, colliding names");
 }
 
 }  // namespace
