@@ -137,5 +137,9 @@ KELM_OM_API bool fileOpen(KsObjBin* bin);
 /// While on, OmDocNewBin creates no bin, leaves the pointer as it was and
 /// returns non-zero; off after reset.
 KELM_OM_API void setNewBinFails(bool on);
+/// While on, OmDocNewBuf and OmDocNewBin break the object manager's
+/// contract: they give a new bin the other role's session mark. Off after
+/// reset.
+KELM_OM_API void setCreatedRolesSwapped(bool on);
 
 }  // namespace StandIn

@@ -44,6 +44,7 @@ struct OmState {
     int ignore_bad_bin = 0;
     int xnl_deletes = 0;
     bool new_bin_fails = false;
+    bool roles_swapped = false;
 };
 
 // How many names unmapped() keeps: a long-running process unmaps bins
@@ -165,6 +166,7 @@ void reset() {
     s.ignore_bad_bin = 0;
     s.xnl_deletes = 0;
     s.new_bin_fails = false;
+    s.roles_swapped = false;
     KgOm = nullptr;
     KgOg = nullptr;
     KgOmNameSync = 0;
@@ -227,6 +229,7 @@ int xnIgnoreBadBin() { return om().ignore_bad_bin; }
 int xnlListDeletes() { return om().xnl_deletes; }
 bool fileOpen(KsObjBin* b) { return b && static_cast<Bin*>(b)->file_open; }
 void setNewBinFails(bool on) { om().new_bin_fails = on; }
+void setCreatedRolesSwapped(bool on) { om().roles_swapped = on; }
 
 }  // namespace StandIn
 
@@ -405,7 +408,7 @@ int KELM_CDECL OmDocNewBuf(const char* sesPath, KsObjBin** out) {
     Bin* b = newBin(text(sesPath));
     if (!b)
         return 1;
-    b->is_session = 1;
+    b->is_session = om().roles_swapped ? 0 : 1;
     copyText(b->buffer_path, sesPath, KELM_NAME_SIZE);
     if (out)
         *out = b;
@@ -420,7 +423,7 @@ int KELM_CDECL OmDocNewBin(const char* name, KsObjBin** out) {
     Bin* b = newBin(text(name));
     if (!b)
         return 1;
-    b->is_session = 0;
+    b->is_session = om().roles_swapped ? 1 : 0;
     if (out)
         *out = b;
     return 0;

@@ -248,13 +248,29 @@ TEST_F(DocumentTest, OverlongNamesAreBounded) {
     EXPECT_EQ(std::strlen(fromPath.name()), 259u) << "the file-name part fits its 260-byte buffer";
 }
 
+// A bin in memory under a document's session or target name but of the
+// other role is not taken: the document goes without that database.
+TEST_F(DocumentTest, BinOfTheOtherRoleIsNotTaken) {
+    StandIn::mapBin(StandIn::sessionName("Odd"))->is_session = 0;
+    StandIn::mapBin("Odd")->is_session = 1;
+    {
+        Document doc("Odd");
+        EXPECT_EQ(doc.bufferDatabase(), nullptr);
+        EXPECT_EQ(doc.targetDatabase(), nullptr);
+        EXPECT_EQ(doc.object()->buffer_bin, nullptr);
+        EXPECT_EQ(doc.object()->target_bin, nullptr);
+    }
+    EXPECT_EQ(holders(StandIn::sessionName("Odd")), 0);
+    EXPECT_EQ(holders("Odd"), 0);
+}
+
 #ifndef NDEBUG
 TEST_F(DocumentTest, BinRolesAreAsserted) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    StandIn::mapBin(StandIn::sessionName("Odd"))->is_session = 0;
+    // The object manager breaks its contract: it creates bins of the wrong role.
+    StandIn::setCreatedRolesSwapped(true);
     EXPECT_DEATH({ Document doc("Odd"); }, "must be a session bin!");
-    StandIn::mapBin(StandIn::sessionName("Wrong"));
-    StandIn::mapBin("Wrong")->is_session = 1;
+    StandIn::mapBin(StandIn::sessionName("Wrong"));  // a sound buffer, so the target comes next
     EXPECT_DEATH({ Document doc("Wrong"); }, "must not be a session bin!");
 }
 #endif
