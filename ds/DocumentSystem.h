@@ -238,6 +238,13 @@ public:
     /// Whether a referenced bin left memory, was replaced by a newcomer of
     /// its name, or changed since recorded.
     bool isReferencedModified() const;
+    /// The number of referenced bins (the entries the last rebuild made).
+    int referencedCount() const;
+    /// The name of the referenced bin at \p index in name order, or null
+    /// when \p index is out of range. \p held, when non-null, tells whether
+    /// the document counts a hold in the bin that bears that name now (not
+    /// for its own target, nor for a bin that left memory).
+    const char* referencedBin(int index, bool* held = nullptr) const;
 
     /// Renames the document and carries its bins along: the buffer bin takes
     /// the new session name when this document alone holds it, the target bin

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -690,6 +691,19 @@ bool Document::isReferencedModified() const {
             return true;
     }
     return false;
+}
+
+int Document::referencedCount() const {
+    return static_cast<int>(impl->referenced_bins.size());
+}
+
+const char* Document::referencedBin(int index, bool* held) const {
+    if (index < 0 || index >= referencedCount())
+        return nullptr;
+    auto entry = std::next(impl->referenced_bins.begin(), index);
+    if (held)
+        *held = Holds::current(entry->second.hold, findBin(entry->first.c_str()));
+    return entry->first.c_str();
 }
 
 // ---------------------------------------------------------------------------

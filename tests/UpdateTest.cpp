@@ -571,3 +571,24 @@ TEST_F(UpdateTest, DocumentReleaseGivesBackReferenceHolds) {
     EXPECT_EQ(StandIn::unmapped(), (Names{"A.bak", "A", StandIn::sessionName("Doc"), "Doc"}));
     expectHolders({{"B", 1}, {"B.bak", 0}});
 }
+
+// The referenced bins as the host reads them: name order, and whether the
+// document holds each one now.
+TEST_F(UpdateTest, ReferencedBinsShowTheirHolds) {
+    rebuild({"B", "A", "Doc"});
+    auto entries = [&] {
+        std::vector<std::pair<std::string, bool>> seen;
+        for (int i = 0; i < doc->referencedCount(); ++i) {
+            bool held = false;
+            seen.emplace_back(doc->referencedBin(i, &held), held);
+        }
+        return seen;
+    };
+    using Entries = std::vector<std::pair<std::string, bool>>;
+    EXPECT_EQ(entries(), (Entries{{"A", true}, {"B", true}, {"Doc", false}}));
+    StandIn::dropBin("A");
+    StandIn::mapBin("A");  // a newcomer of the name holds nothing of doc's
+    EXPECT_EQ(entries(), (Entries{{"A", false}, {"B", true}, {"Doc", false}}));
+    EXPECT_EQ(doc->referencedBin(-1), nullptr);
+    EXPECT_EQ(doc->referencedBin(3), nullptr);
+}
