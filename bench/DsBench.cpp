@@ -16,8 +16,8 @@
 
 // The floor compares with the registry's own _stricmp (the runtime's on
 // Windows, the library's equivalent elsewhere).
-#include "DsStricmp.h"
-using TALVOR::KELM::Ds::_stricmp;
+#include "DsRegistry.h"
+using TALVOR::KELM::Ds::sameFoldedName;
 
 namespace {
 
@@ -211,7 +211,7 @@ void RegistryFloor(benchmark::State& state) {
     for (auto _ : state) {
         int equal = 0;
         for (const std::string& n : names)
-            equal += _stricmp(kNew, n.c_str()) == 0;
+            equal += sameFoldedName(kNew, n.c_str());
         benchmark::DoNotOptimize(equal);
     }
 }

@@ -16,6 +16,7 @@
 
 #include "DsDatabaseImpl.h"
 #include "DsHolds.h"
+#include "DsRegistry.h"
 #include "KelmBase.h"
 #include "KelmCore.h"
 #include "KelmOm.h"
@@ -77,6 +78,7 @@ public:
     void bindDatabases();
     void release();
     bool rename(const char* newName);  // carries the bins to a new name, or refuses
+    void storeName(std::string& stored) noexcept;  // takes the new name, keeping the registry in step
 
     Database* active_db = nullptr;        // the buffer database, not owned separately
     std::unique_ptr<Database> buffer_db;  // wraps the buffer bin
@@ -803,7 +805,7 @@ bool DocumentImpl::rename(const char* newName) {
         OmBinFileOpen(b, 1);
     }
     if (!moveTarget) {
-        name.swap(stored);
+        storeName(stored);
         return true;
     }
 
@@ -868,8 +870,19 @@ bool DocumentImpl::rename(const char* newName) {
         }
     }
 
-    name.swap(stored);
+    storeName(stored);
     return true;
+}
+
+void DocumentImpl::storeName(std::string& stored) noexcept {
+    // A listed document's index entry views its name: it is taken out while
+    // the name changes and put back under the new one.
+    Registry* registry = processRegistry();
+    if (registry)
+        registry->unlinkName(owner);
+    name.swap(stored);
+    if (registry)
+        registry->relinkName(owner);
 }
 
 bool Document::rename(const char* newName) {

@@ -1,3 +1,7 @@
+// System: the lifecycle of the platform services, the registry of
+// documents and its notifications.
+#include "DocumentSystem.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -5,8 +9,7 @@
 #include <vector>
 
 #include "CurrentDocumentScope.h"
-#include "DocumentSystem.h"
-#include "DsStricmp.h"
+#include "DsRegistry.h"
 #include "KelmBase.h"
 #include "KelmCore.h"
 #include "KelmOm.h"
@@ -46,9 +49,6 @@ class SystemImpl : public Impl<System> {
 public:
     ~SystemImpl() override {}
 
-    /// Position of the first listed document named \p name (ignoring case),
-    /// or documents.size(); null finds nothing.
-    std::size_t find(const char* name) const;
     /// Whether a listed document other than \p renamed has bins that would
     /// bear the same names as those of \p name once the object manager cuts
     /// them to 255 bytes.
@@ -65,31 +65,25 @@ public:
     /// record restore KgOg instead, as deleting the current document does.
     void destroy(Document* doc);
 
-    std::vector<Document*> documents;  ///< registration order; not deleted with the list
+    /// The registry of the process's System, or null before it is built.
+    static Registry* processRegistry() noexcept {
+        return System::s_instance ? &System::s_instance->impl->documents : nullptr;
+    }
+
+    Registry documents;  ///< the listed documents; not deleted with the list
     std::vector<const Document*> announced;      ///< running pairs, innermost last
     std::vector<CurrentDocumentScope*> scopes;   ///< running scopes, innermost last
-    std::vector<std::vector<Document*>*> passes; ///< what each running clear has left to do
 };
 
-std::size_t SystemImpl::find(const char* name) const {
-    if (!name)
-        return documents.size();
-    std::size_t i = 0;
-    while (i < documents.size() && _stricmp(name, documents[i]->name()) != 0)
-        ++i;
-    return i;
+Registry* processRegistry() noexcept {
+    return SystemImpl::processRegistry();
 }
 
 bool SystemImpl::cutNameTaken(const char* name, const Document* renamed) const {
     // Names shorter than a bin name's limit are cut to nothing: the taken
     // test has already compared them whole.
     const std::size_t cut = KELM_NAME_SIZE - 1;
-    if (std::strlen(name) < cut)
-        return false;
-    return std::any_of(documents.begin(), documents.end(), [&](const Document* doc) {
-        return doc != renamed && std::strlen(doc->name()) >= cut &&
-               std::memcmp(doc->name(), name, cut) == 0;
-    });
+    return std::strlen(name) >= cut && documents.cutTaken(name, cut, renamed);
 }
 
 bool SystemImpl::isAnnounced(const Document* doc) const {
@@ -111,9 +105,7 @@ void SystemImpl::announce(Document* doc, Signal& first, Signal& second) {
 
 void SystemImpl::destroy(Document* doc) {
     KsObjDoc* record = doc->object();
-    documents.erase(std::find(documents.begin(), documents.end(), doc));
-    for (std::vector<Document*>* pending : passes)
-        pending->erase(std::remove(pending->begin(), pending->end(), doc), pending->end());
+    documents.unlist(doc);
     delete doc;
     for (CurrentDocumentScope* scope : scopes) {
         if (scope->leave_record == record)
@@ -191,21 +183,21 @@ bool System::removeDirectory(const char* dir) {
 // Registry
 
 Document* System::createDocument(const char* name) {
-    if (!name || impl->find(name) != impl->documents.size())
+    if (!name || impl->documents.find(name))
         return nullptr;
     auto doc = std::make_unique<Document>(name);
+    Registry::Prepared listing = impl->documents.prepare(doc.get());
     impl->reserveAnnouncement();  // once listed, the document must be announced
-    impl->documents.push_back(doc.get());
     Document* created = doc.release();
+    impl->documents.list(std::move(listing));
     impl->announce(created, documentCreated, documentAdded);
     return created;
 }
 
 bool System::deleteDocument(const char* name) {
-    std::size_t pos = impl->find(name);
-    if (pos == impl->documents.size())
+    Document* doc = impl->documents.find(name);
+    if (!doc)
         return false;
-    Document* doc = impl->documents[pos];
     if (impl->isAnnounced(doc))
         return false;  // a listener of this very document's pair
     impl->announce(doc, documentRemoving, documentDeleting);
@@ -214,54 +206,51 @@ bool System::deleteDocument(const char* name) {
 }
 
 bool System::renameDocument(const char* oldName, const char* newName) {
-    std::size_t pos = impl->find(oldName);
-    if (pos == impl->documents.size() || !newName)
+    Document* doc = impl->documents.find(oldName);
+    if (!doc || !newName)
         return false;
-    if (impl->find(newName) != impl->documents.size())
+    if (impl->documents.find(newName))
         return false;
-    Document* doc = impl->documents[pos];
     if (impl->cutNameTaken(newName, doc))
         return false;
-    return doc->rename(newName);
+    return doc->rename(newName);  // keeps the registry's index in step
 }
 
 bool System::clearDocuments() {
     // The pass covers the documents listed when it starts, front to back.
-    // Documents deleted by listeners meanwhile drop out of it; documents
+    // Documents deleted by listeners meanwhile drop out of it (their
+    // listing is gone, or is a newcomer's at the same address); documents
     // created meanwhile stay listed; documents whose own pair is running
     // are left to the operation that announces them.
-    std::vector<Document*> pending(impl->documents);
-    StackEntry<std::vector<Document*>*> pass(impl->passes, &pending);
-    while (!pending.empty()) {
-        Document* doc = pending.front();
-        pending.erase(pending.begin());
-        if (impl->isAnnounced(doc))
+    const std::vector<Registry::Named> pending = impl->documents.snapshot();
+    for (const Registry::Named& entry : pending) {
+        if (impl->documents.sequence(entry.document) != entry.sequence)
             continue;
-        impl->announce(doc, documentRemoving, documentDeleting);
-        impl->destroy(doc);
+        if (impl->isAnnounced(entry.document))
+            continue;
+        impl->announce(entry.document, documentRemoving, documentDeleting);
+        impl->destroy(entry.document);
     }
-    if (impl->documents.empty())
-        std::vector<Document*>().swap(impl->documents);
+    impl->documents.shrink();
     return true;
 }
 
 Document* System::document(const char* name) const {
-    std::size_t pos = impl->find(name);
-    return pos == impl->documents.size() ? nullptr : impl->documents[pos];
+    return impl->documents.find(name);
 }
 
 bool System::existsDocument(const char* name) {
-    return impl->find(name) != impl->documents.size();
+    return impl->documents.find(name) != nullptr;
 }
 
 Document* System::documentAt(int index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= impl->documents.size())
+    if (index < 0 || static_cast<std::size_t>(index) >= impl->documents.count())
         return nullptr;
-    return impl->documents[static_cast<std::size_t>(index)];
+    return impl->documents.at(static_cast<std::size_t>(index));
 }
 
 int System::count() const {
-    return static_cast<int>(impl->documents.size());
+    return static_cast<int>(impl->documents.count());
 }
 
 Document* System::activeDocument() const {

@@ -1,9 +1,10 @@
 // The registry: creating, finding, renaming and deleting documents by name.
+#include <clocale>
 #include <climits>
 #include <string>
 #include <vector>
 
-#include "DsStricmp.h"
+#include "DsRegistry.h"
 #include "SystemFixture.h"
 
 namespace {
@@ -12,21 +13,41 @@ using Registry = SystemTest;
 
 using Strings = std::vector<std::string>;
 
-// Only equality matters to the registry.
-TEST(Stricmp, EqualExactlyWhenEqualAfterFoldingLetters) {
-    struct Case {
-        const char* a;
-        const char* b;
-        bool equal;
-    };
-    const Case cases[] = {
-        {"Part1", "PART1", true}, {"", "", true},        {"a-Z_9", "A-z_9", true},
-        {"abc", "abd", false},    {"abc", "ab", false},  {"ab", "abc", false},
-        {"[", "{", false},        {"@", "`", false},     // neighbours of the letters
-        {"\xC4", "\xE4", false}, {"a\xFF", "A", false},  // no folding beyond ASCII
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ds::_stricmp(c.a, c.b) == 0, c.equal) << '"' << c.a << "\" vs \"" << c.b << '"';
+// Names are equal when equal after folding ASCII A-Z to a-z; every other
+// byte compares as it is.
+const struct FoldCase {
+    const char* a;
+    const char* b;
+    bool equal;
+} kFoldCases[] = {
+    {"Part1", "PART1", true}, {"", "", true},        {"a-Z_9", "A-z_9", true},
+    {"abc", "abd", false},    {"abc", "ab", false},  {"ab", "abc", false},
+    {"[", "{", false},        {"@", "`", false},     // neighbours of the letters
+    {"\xC4", "\xE4", false}, {"a\xFF", "A", false},  // no folding beyond ASCII
+    {"I", "i", true},         {"\xDD", "i", false},   // no locale's dotted or dotless i
+};
+
+TEST(FoldedNames, EqualExactlyWhenEqualAfterFoldingAsciiLetters) {
+    for (const FoldCase& c : kFoldCases)
+        EXPECT_EQ(ds::sameFoldedName(c.a, c.b), c.equal) << '"' << c.a << "\" vs \"" << c.b << '"';
+}
+
+// The registry's answers do not change with the C library's locale.
+TEST_F(Registry, LookupsDoNotDependOnTheLocale) {
+    const char* chosen = nullptr;
+    for (const char* locale : {"de_DE.ISO-8859-1", "tr_TR.ISO-8859-9", "en_US.ISO-8859-1", "C.UTF-8", ""})
+        if ((chosen = std::setlocale(LC_ALL, locale)) != nullptr)
+            break;
+    ASSERT_NE(chosen, nullptr) << "no locale but C";
+    for (const FoldCase& c : kFoldCases) {
+        if (!*c.a)
+            continue;
+        ASSERT_NE(sys->createDocument(c.a), nullptr) << c.a;
+        EXPECT_EQ(sys->document(c.b) != nullptr, c.equal) << '"' << c.a << "\" vs \"" << c.b
+                                                          << "\" in " << chosen;
+        sys->clearDocuments();
+    }
+    std::setlocale(LC_ALL, "C");
 }
 
 TEST_F(Registry, LookupsIgnoreLetterCaseOnly) {
@@ -213,6 +234,49 @@ TEST_F(Registry, PathsAreComparedWholeAndNamedByTheirFilePart) {
     EXPECT_EQ(sys->document("C:\\one\\Part"), nullptr);
     EXPECT_EQ(sys->createDocument("PART"), nullptr) << "the file-name part is taken";
     EXPECT_EQ(StandIn::searchPath(), (Strings{"C:\\one", "C:\\two"}));
+}
+
+// The list keeps its order through deletions anywhere, and documentAt
+// reads it, also while unlisted documents wait to be compacted away.
+TEST_F(Registry, OrderSurvivesDeletionsAnywhere) {
+    std::vector<std::string> expected;
+    for (int i = 0; i < 100; ++i) {
+        expected.push_back("Part" + std::to_string(i));
+        ASSERT_NE(sys->createDocument(expected.back().c_str()), nullptr);
+    }
+    auto drop = [&](int every, int offset) {
+        std::vector<std::string> kept;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            if (static_cast<int>(i) % every == offset)
+                EXPECT_TRUE(sys->deleteDocument(expected[i].c_str()));
+            else
+                kept.push_back(expected[i]);
+        }
+        expected.swap(kept);
+        EXPECT_EQ(listed(), expected);
+        EXPECT_EQ(sys->documentAt(static_cast<int>(expected.size())), nullptr);
+    };
+    drop(3, 1);  // a third: unlisted slots wait
+    drop(2, 0);  // past half: compacted
+    ASSERT_NE(sys->createDocument("Appended"), nullptr);
+    expected.push_back("Appended");
+    EXPECT_EQ(listed(), expected);
+    for (const std::string& name : expected)
+        EXPECT_STREQ(sys->document(name.c_str())->name(), name.c_str());
+}
+
+// A direct rename keeps the index in step; where two listed documents share
+// a name, the first listed one is found.
+TEST_F(Registry, DirectRenameIsFoundAndTheFirstOfTwoWins) {
+    createAll({"A", "B", "C"});
+    ds::Document* a = sys->document("A");
+    ds::Document* c = sys->document("C");
+    ASSERT_TRUE(c->rename("a"));
+    EXPECT_EQ(sys->document("C"), nullptr);
+    EXPECT_EQ(sys->document("A"), a) << "the first listed of the two";
+    EXPECT_TRUE(sys->deleteDocument("A"));
+    EXPECT_EQ(sys->document("A"), c);
+    EXPECT_FALSE(sys->renameDocument("B", "a")) << "taken by the renamed document";
 }
 
 }  // namespace
