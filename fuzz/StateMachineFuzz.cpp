@@ -1,177 +1,233 @@
-// State-machine fuzzer: decodes its input into a sequence of operations on
-// the document system and the stand-in platform (documents created,
-// deleted, renamed, cleared; the current and global record moved;
-// references listed and updated with any pass bits; bins touched, stored,
-// mapped and unmapped by the object manager; listeners that throw or call
-// back into the registry; null and overlong names, invalid enumerators and
-// indices) and checks the model's invariants after every operation.
+// State-machine fuzzer: decodes its input, with FuzzedDataProvider, into a
+// sequence of operations on the document system and the stand-in platform
+// over a small alphabet of names that collide across roles (documents named
+// like another's backup or session bin, cut names, referenced targets, bins
+// that leave memory and newcomers of their names), besides the rest of the
+// system (listeners that throw or re-enter, the current and global record,
+// variables, flags, transactions, queries, directories, lister modes,
+// update with any pass bits), and checks the model's invariants after
+// every operation and that nothing stays held after clearDocuments.
 //
-// Built without assertions: invalid enumerators and indices are then
-// answered as documented for release builds.
+// Every operation reads a fixed run of choices whatever the state, so that
+// the seed writer can encode scenarios blind. Built without assertions:
+// invalid enumerators and indices are then answered as documented for
+// release builds.
+//
+// Environment: DS_FUZZ_TRACE=1 lists the operations and the state after
+// each; DS_FUZZ_TOTALS=file appends "operations violations" at exit;
+// DS_FUZZ_WRITE_SEEDS=dir writes the seed corpus, replays it and exits.
+#include <fuzzer/FuzzedDataProvider.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "FuzzAlphabet.h"
+#include "SeedWriter.h"
+#include "Sequences.h"
 #include "SystemModel.h"
 
 namespace {
 
 using Proof::SystemModel;
+using Fuzz::Op;
+using Fuzz::Role;
 namespace ds = TALVOR::KELM::Ds;
 
-// Operations run without a violation, over the whole run.
+// Operations run without a violation, and violations, over the process.
 unsigned long long g_operations = 0;
+unsigned long long g_violations = 0;
 
-void printTotal() {
-    std::fprintf(stderr, "fuzz: %llu operations, 0 violations\n", g_operations);
-}
-
-// Reads the input a byte at a time; zeros once it is used up.
-class Input {
-public:
-    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    bool more() const { return pos_ < size_; }
-    std::uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-    int small(int lo, int hi) { return lo + byte() % (hi - lo + 1); }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t pos_ = 0;
-};
-
-const std::vector<std::string>& namePool() {
-    static const std::vector<std::string> pool = {
-        "A", "a", "B", "Part1", "PART1", "dir\\A", "other\\A", "x/y", "", "Session",
-        std::string(255, 'n'), std::string(256, 'n'), std::string(257, 'n'), std::string(4096, 'n'),
-        "p\\" + std::string(257, 'm'), "C.ses", "Ref1", "ref1", "Ref1x", "A.bak"};
-    return pool;
-}
-
-// A document name or path from the pool, or null.
-const char* name(Input& in) {
-    const auto& pool = namePool();
-    std::size_t i = in.byte() % (pool.size() + 1);
-    return i == pool.size() ? nullptr : pool[i].c_str();
-}
-
-// A bin name: a pool name as it is, as a session bin or as a backup bin.
-std::string binName(Input& in) {
-    const auto& pool = namePool();
-    std::uint8_t b = in.byte();
-    std::string base = Proof::filePart(pool[b % pool.size()]);
-    static const char* const suffix[] = {"", ".ses", ".bak"};
-    return Proof::tableKey(base + suffix[(b / pool.size()) % 3]);
+// Prints this process' totals and appends them to DS_FUZZ_TOTALS, so that
+// a run of several workers can sum them.
+void reportTotals() {
+    std::fprintf(stderr, "fuzz: %llu operations, %llu violations\n", g_operations, g_violations);
+    const char* path = std::getenv("DS_FUZZ_TOTALS");
+    if (!path || !*path)
+        return;
+    if (std::FILE* totals = std::fopen(path, "a")) {
+        std::fprintf(totals, "%llu %llu\n", g_operations, g_violations);
+        std::fclose(totals);
+    }
 }
 
 [[noreturn]] void violation(const std::string& what) {
     std::fprintf(stderr, "VIOLATION after %llu operations:\n%s\n", g_operations, what.c_str());
+    ++g_violations;
+    reportTotals();
     std::abort();
 }
 
+/// A name argument: its text, or a null pointer.
+struct Name {
+    bool null = true;
+    std::string text;
+
+    const char* c_str() const { return null ? nullptr : text.c_str(); }
+};
+
+Name named(const std::string& text) { return Name{false, text}; }
+
+/// A name as traces show it: long ones by their length and their end.
+std::string shown(const std::string& text) {
+    if (text.size() <= 40)
+        return text;
+    return text.substr(0, 4) + "..{" + std::to_string(text.size()) + "}" + text.substr(text.size() - 5);
+}
+std::string shown(const Name& name) { return name.null ? "(null)" : shown(name.text); }
+std::string shown(const char* text) { return text ? shown(std::string(text)) : "(null)"; }
+
 class Driver {
 public:
-    explicit Driver(SystemModel& model) : m_(model) {}
+    Driver(SystemModel& model, FuzzedDataProvider& input, bool trace)
+        : m_(model), in_(input), trace_(trace) {}
 
-    void run(Input& in) {
+    /// The operations decoded, in order, when a caller wants them.
+    std::vector<Op>* executed = nullptr;
+
+    void run() {
         m_.reset();
         global_ = SystemModel::Doc();
-        while (in.more()) {
-            step(in);
-            std::string v = m_.violations();
-            if (trace_ || !v.empty())
+        while (in_.remaining_bytes() > 0) {
+            step();
+            std::string problems = m_.violations();
+            if (trace_ || !problems.empty())
                 dump();
-            if (!v.empty())
-                violation(v);
+            if (!problems.empty())
+                violation(problems);
             ++g_operations;
         }
-        m_.reset();
-        std::string v = m_.violations();
-        if (!v.empty())
-            violation("after tear-down: " + v);
+        finish();
     }
 
 private:
     ds::System* sys() { return ds::System::instance(); }
 
+    // --- choices ---------------------------------------------------------------
+
+    std::size_t pick(std::size_t count) { return in_.ConsumeIntegralInRange<std::size_t>(0, count - 1); }
+    int range(int lowest, int highest) { return in_.ConsumeIntegralInRange<int>(lowest, highest); }
+    bool choice() { return in_.ConsumeBool(); }
+
+    /// A name: a pool name in a role; the stand-in derives backup, session
+    /// and target names. A derived name falls back to the pool name when
+    /// nothing of that name is there to derive it from.
+    Name name() {
+        const Role role = in_.PickValueInArray(Fuzz::kRoles);
+        const Fuzz::PoolName& base = Fuzz::namePool()[pick(Fuzz::namePool().size())];
+        if (base.null)
+            return Name();
+        if (role == Role::Literal)
+            return named(base.text);
+        ds::Document* d = m_.findListed(base.text.c_str());
+        if (role == Role::Session)
+            return named(StandIn::sessionName(d ? d->name() : base.text));
+        KsObjBin* bin = d && d->targetDatabase() ? d->targetDatabase()->object()
+                                                 : StandIn::bin(Proof::tableKey(base.text));
+        if (!bin)
+            return named(base.text);
+        if (role == Role::Target)
+            return named(OmNameGet(bin));
+        char backup[KELM_NAME_SIZE] = {};
+        OmBinBakBinName(bin, backup, KELM_NAME_SIZE);
+        backup[KELM_NAME_SIZE - 1] = '\0';
+        return named(backup);
+    }
+
+    /// A document: the listed one of a pool name, the first or last listed,
+    /// or the session document (when allowed); null when there is none.
+    ds::Document* document(bool global_too) {
+        const auto& pool = Fuzz::namePool();
+        const std::size_t index = pick(pool.size() + 3);
+        const auto& docs = m_.listedDocs();
+        if (index < pool.size())
+            return pool[index].null ? nullptr : m_.findListed(pool[index].text.c_str());
+        switch (static_cast<Fuzz::DocPick>(index - pool.size())) {
+        case Fuzz::DocPick::First: return docs.empty() ? nullptr : docs.front();
+        case Fuzz::DocPick::Last: return docs.empty() ? nullptr : docs.back();
+        default: return global_too ? &ds::Document::Global : nullptr;
+        }
+    }
+
+    /// A record for KgOm or KgOg: null, the session document's, one no
+    /// document owns, or a listed document's; with its label for traces.
+    std::pair<KsObjDoc*, std::string> record() {
+        const int kind = range(0, 3);
+        ds::Document* d = document(false);
+        switch (kind) {
+        case 0: return {nullptr, "null"};
+        case 1: return {ds::Document::Global.object(), "the session document's record"};
+        case 2: return {&m_.foreign, "a foreign record"};
+        default: return {d ? d->object() : nullptr, d ? shown(d->name()) + "'s record" : "null (no document)"};
+        }
+    }
+
+    /// Names for the application's list of referenced bins, cut to a bin
+    /// name's length as its array holds them: the model predicts the
+    /// look-ups from the list it is given.
+    std::vector<std::string> names(int count) {
+        std::vector<std::string> list;
+        for (int i = 0; i < count; ++i) {
+            Name n = name();
+            if (!n.null)
+                list.push_back(Proof::tableKey(n.text));
+        }
+        return list;
+    }
+
+    // --- trace -----------------------------------------------------------------
+
+    template <class... Args>
+    void note(const char* format, Args... args) {
+        if (!trace_)
+            return;
+        std::fputs("op ", stderr);
+        if constexpr (sizeof...(Args) == 0)
+            std::fputs(format, stderr);
+        else
+            std::fprintf(stderr, format, args...);
+        std::fputs("\n", stderr);
+    }
+
+    std::string label(ds::Document* d) const {
+        if (!d)
+            return "(none)";
+        return d == &ds::Document::Global ? "(session document)" : shown(d->name());
+    }
+
+    static std::string joined(const std::vector<std::string>& list) {
+        std::string text;
+        for (const std::string& entry : list)
+            text += (text.empty() ? "" : ", ") + shown(entry);
+        return "[" + text + "]";
+    }
+
     // The documents, their bins and references, and every mapped bin.
     void dump() {
-        auto shortName = [](const char* n) { return std::string(n).substr(0, 12); };
         for (ds::Document* d : m_.listedDocs()) {
-            std::fprintf(stderr, "  doc %s buffer %s target %s refs", shortName(d->name()).c_str(),
-                         d->bufferDatabase() ? shortName(d->bufferDatabase()->name()).c_str() : "-",
-                         d->targetDatabase() ? shortName(d->targetDatabase()->name()).c_str() : "-");
-            for (const auto& r : m_.doc(d).refs)
-                std::fprintf(stderr, " %s", shortName(r.first.c_str()).c_str());
-            std::fprintf(stderr, "\n");
+            std::string refs;
+            for (const auto& ref : m_.doc(d).refs)
+                refs += " " + shown(ref.first) + (ref.second.held ? "#" + std::to_string(ref.second.held) : "");
+            std::fprintf(stderr, "  doc %s buffer %s target %s refs%s\n", shown(d->name()).c_str(),
+                         d->bufferDatabase() ? shown(d->bufferDatabase()->name()).c_str() : "-",
+                         d->targetDatabase() ? shown(d->targetDatabase()->name()).c_str() : "-",
+                         refs.c_str());
         }
-        for (const std::string& b : StandIn::mappedBins())
-            std::fprintf(stderr, "  bin %s count %d\n", shortName(b.c_str()).c_str(),
-                         StandIn::bin(b)->map_count);
+        for (const std::string& bin : StandIn::mappedBins())
+            std::fprintf(stderr, "  bin %s #%llu count %d\n", shown(bin).c_str(),
+                         static_cast<unsigned long long>(StandIn::serial(StandIn::bin(bin))),
+                         StandIn::bin(bin)->map_count);
     }
 
-    // A listed document, or null when none is listed; sometimes the
-    // session document.
-    ds::Document* pick(Input& in, bool global_too) {
-        const auto& docs = m_.listedDocs();
-        std::size_t n = docs.size() + (global_too ? 1 : 0);
-        if (n == 0)
-            return nullptr;
-        std::size_t i = in.byte() % n;
-        return i < docs.size() ? docs[i] : &ds::Document::Global;
-    }
+    // --- operations ------------------------------------------------------------
 
-    SystemModel::Doc& stateOf(ds::Document* d) {
-        return d == &ds::Document::Global ? global_ : m_.state(d);
-    }
-
-    KsObjDoc* record(Input& in) {
-        switch (in.byte() % 4) {
-        case 0: return nullptr;
-        case 1: return ds::Document::Global.object();
-        case 2: return &m_.foreign;
-        default: {
-            ds::Document* d = pick(in, false);
-            return d ? d->object() : nullptr;
-        }
-        }
-    }
-
-    // A host action for one notification.
-    std::function<void(ds::Document*)> action(Input& in) {
-        const char* n = name(in);
-        switch (in.byte() % 6) {
-        case 0: return nullptr;
-        case 1: return [](ds::Document*) { throw Proof::ListenerError(); };
-        case 2: return [this, n](ds::Document*) { capped([&] { m_.create(n); }); };
-        case 3: return [this, n](ds::Document*) { m_.remove(n); };
-        case 4: return [this](ds::Document* d) { m_.remove(d->name()); };
-        default: return [this](ds::Document*) { SystemModel::call([&] { sys()->clearDocuments(); }); };
-        }
-    }
-
-    template <class F>
-    void capped(F&& f) {
-        if (m_.listedDocs().size() < 12)
-            f();
-    }
-
-    void renameChecked(ds::Document* d, const char* newName, bool direct) {
-        if (!d || !newName || d->name() == std::string(newName))
-            return;
-        if (direct)
-            m_.rename(d, newName);
-        else
-            m_.renameListed(m_.doc(d).name.c_str(), newName);
-    }
-
-
-    void step(Input& in) {
+    void step() {
         try {
-            op(in);
+            op();
         } catch (const Proof::ListenerError&) {
         } catch (const Proof::ListerError&) {
         } catch (const std::exception& e) {
@@ -179,115 +235,234 @@ private:
         }
     }
 
-    void op(Input& in) {
-        const int code = in.byte() % 26;
-        if (trace_)
-            std::fprintf(stderr, "op %d\n", code);
+    template <class F>
+    void capped(F&& f) {
+        if (m_.listedDocs().size() < Fuzz::kMaxListed)
+            f();
+    }
+
+    // A host action for one notification.
+    std::function<void(ds::Document*)> action(const Name& n, int kind) {
+        switch (kind) {
+        case 0: return nullptr;
+        case 1: return [](ds::Document*) { throw Proof::ListenerError(); };
+        case 2: return [this, n](ds::Document*) { capped([&] { m_.create(n.c_str()); }); };
+        case 3: return [this, n](ds::Document*) { m_.remove(n.c_str()); };
+        case 4: return [this](ds::Document* d) { m_.remove(d->name()); };
+        default: return [](ds::Document*) { SystemModel::call([] { ds::System::instance()->clearDocuments(); }); };
+        }
+    }
+
+    // `d` rebuilds its references from `list` while it is current.
+    void references(ds::Document* d, std::vector<std::string> list) {
+        m_.listed = std::move(list);
+        m_.setLister(SystemModel::Lister::Normal);
+        KgOm = d->object();
+        m_.update(d, ds::Document::UpdateRebuild);
+    }
+
+    void op() {
+        const Op code = Fuzz::opTable()[pick(Fuzz::opTable().size())];
+        if (executed)
+            executed->push_back(code);
         switch (code) {
-        case 0: capped([&] { m_.create(name(in)); }); break;
-        case 1: m_.remove(name(in)); break;
-        case 2: {
-            const char* from = name(in);
-            const char* to = name(in);
-            ds::Document* d = from ? m_.findListed(from) : nullptr;
-            if (!d || !to || m_.findListed(to))
-                m_.renameListed(from, to);  // refused or a no-op: no bin moves
-            else
-                renameChecked(d, to, false);
+        case Op::Create: {
+            Name n = name();
+            note("create %s", shown(n).c_str());
+            capped([&] { m_.create(n.c_str()); });
             break;
         }
-        case 3: {
-            ds::Document* d = pick(in, false);
-            const char* to = name(in);
-            if (d && !to)
-                m_.rename(d, nullptr);
-            else
-                renameChecked(d, to, true);
+        case Op::Delete: {
+            Name n = name();
+            note("delete %s", shown(n).c_str());
+            m_.remove(n.c_str());
             break;
         }
-        case 4: SystemModel::call([&] { sys()->clearDocuments(); }); break;
-        case 5: SystemModel::call([&] { sys()->init(); }); break;
-        case 6: SystemModel::call([&] { sys()->exit(); }); break;
-        case 7: KgOm = record(in); break;
-        case 8: KgOg = record(in); break;
-        case 9: {
-            m_.listed.clear();
-            for (int i = in.small(0, 6); i > 0; --i)
-                m_.listed.push_back(binName(in));
+        case Op::RenameListed: {
+            Name from = name();
+            Name to = name();
+            note("rename %s -> %s (registry)", shown(from).c_str(), shown(to).c_str());
+            m_.renameListed(from.c_str(), to.c_str());
             break;
         }
-        case 10: m_.setLister(static_cast<SystemModel::Lister>(in.small(0, 2))); break;
-        case 11: {
-            ds::Document* d = pick(in, true);
+        case Op::RenameDirect: {
+            ds::Document* d = document(false);
+            Name to = name();
+            note("rename %s -> %s (document)", label(d).c_str(), shown(to).c_str());
+            if (d)
+                m_.rename(d, to.c_str());
+            break;
+        }
+        case Op::MapFree: {
+            Name n = name();
+            note("free bin %s", shown(n).c_str());
+            if (!n.null && !n.text.empty())
+                StandIn::mapBin(n.text);
+            break;
+        }
+        case Op::Drop: {
+            // The object manager unmaps a bin that no Database wraps, also
+            // one that documents reference and hold.
+            Name n = name();
+            const std::string key = Proof::tableKey(n.text);
+            KsObjBin* bin = n.null ? nullptr : StandIn::bin(key);
+            const bool legal = bin && !m_.wrapped(bin);
+            note("drop bin %s%s", shown(n).c_str(), !bin ? " (not in memory)" : legal ? "" : " (wrapped, kept)");
+            if (legal)
+                StandIn::dropBin(key);
+            break;
+        }
+        case Op::References: {
+            ds::Document* d = document(false);
+            std::vector<std::string> list = names(range(0, 3));
+            note("%s references %s", label(d).c_str(), joined(list).c_str());
+            if (d)
+                references(d, std::move(list));
+            break;
+        }
+        case Op::Release: {
+            ds::Document* d = document(false);
+            note("%s releases its references", label(d).c_str());
+            if (d) {
+                KgOm = d->object();
+                m_.update(d, ds::Document::UpdateRelease);
+            }
+            break;
+        }
+        case Op::Store: {
+            Name n = name();
+            note("store bin %s", shown(n).c_str());
+            if (!n.null)
+                StandIn::addStoredBin(Proof::tableKey(n.text));
+            break;
+        }
+        case Op::Clear:
+            note("clearDocuments");
+            SystemModel::call([&] { sys()->clearDocuments(); });
+            break;
+        case Op::Init:
+            note("init");
+            SystemModel::call([&] { sys()->init(); });
+            break;
+        case Op::Exit:
+            note("exit");
+            SystemModel::call([&] { sys()->exit(); });
+            break;
+        case Op::SetCurrent: {
+            const auto r = record();
+            note("KgOm = %s", r.second.c_str());
+            KgOm = r.first;
+            break;
+        }
+        case Op::SetGlobal: {
+            const auto r = record();
+            note("KgOg = %s", r.second.c_str());
+            KgOg = r.first;
+            break;
+        }
+        case Op::List: {
+            std::vector<std::string> list = names(range(0, 6));
+            note("the application lists %s", joined(list).c_str());
+            m_.listed = std::move(list);
+            break;
+        }
+        case Op::ListerMode: {
+            const int mode = range(0, 2);
+            note("lister mode %d", mode);
+            m_.setLister(static_cast<SystemModel::Lister>(mode));
+            break;
+        }
+        case Op::Update: {
+            ds::Document* d = document(true);
+            const int flags = range(-128, 127);
+            const bool current = choice();
+            note("update %s flags %d%s", label(d).c_str(), flags, current ? " (current)" : "");
             if (!d)
                 break;
-            int flags = static_cast<std::int8_t>(in.byte());
-            if (in.byte() % 2)
+            if (current)
                 KgOm = d->object();  // the usual way: the document is current
             m_.update(d, flags);
             break;
         }
-        case 12: StandIn::setModifyCount(binName(in), in.small(-2, 5)); break;
-        case 13: {
-            std::string b = binName(in);
-            if (in.byte() % 2)
-                StandIn::setBinModified(b, in.small(0, 1));
+        case Op::ModifyCount: {
+            Name n = name();
+            const int count = range(-2, 5);
+            note("modify count of %s = %d", shown(n).c_str(), count);
+            if (!n.null)
+                StandIn::setModifyCount(Proof::tableKey(n.text), count);
+            break;
+        }
+        case Op::Modified: {
+            Name n = name();
+            const bool whole = choice();
+            const int result = range(0, 1);
+            const int flag = range(0, 1);
+            note("modified answers of %s: %s %d %d", shown(n).c_str(), whole ? "bin" : "root", result, flag);
+            if (n.null)
+                break;
+            if (whole)
+                StandIn::setBinModified(Proof::tableKey(n.text), result);
             else
-                StandIn::setRootModified(b, in.small(0, 1), in.small(0, 1));
+                StandIn::setRootModified(Proof::tableKey(n.text), result, flag);
             break;
         }
-        case 14: StandIn::addStoredBin(binName(in)); break;
-        case 15: StandIn::mapBin(binName(in)); break;
-        case 16: {
-            // The object manager unmaps a bin that no Database wraps, also
-            // one that documents reference.
-            std::string b = binName(in);
-            KsObjBin* bin = StandIn::bin(b);
-            if (bin && !m_.wrapped(bin))
-                StandIn::dropBin(b);
+        case Op::TargIdx: {
+            const int value = range(-1, 2);
+            note("current-target index %d", value);
+            m_.setTargIdx(value);
             break;
         }
-        case 17: m_.setTargIdx(in.small(-1, 2)); break;
-        case 18: {
-            auto a = action(in);
-            switch (in.byte() % 4) {
-            case 0: m_.on_created = a; break;
-            case 1: m_.on_added = a; break;
-            case 2: m_.on_removing = a; break;
-            default: m_.on_deleting = a; break;
+        case Op::Listener: {
+            Name n = name();
+            const int kind = range(0, 5);
+            const int signal = range(0, 3);
+            note("listener %d on signal %d (name %s)", kind, signal, shown(n).c_str());
+            auto act = action(n, kind);
+            switch (signal) {
+            case 0: m_.on_created = act; break;
+            case 1: m_.on_added = act; break;
+            case 2: m_.on_removing = act; break;
+            default: m_.on_deleting = act; break;
             }
             break;
         }
-        case 19: slots(in); break;
-        case 20: named(in); break;
-        case 21: flags(in); break;
-        case 22: transactions(in); break;
-        case 23: queries(in); break;
-        case 24: {
-            const char* dir = name(in);
-            if (!dir)
+        case Op::Slots: slots(); break;
+        case Op::Named: namedVariables(); break;
+        case Op::Flags: flags(); break;
+        case Op::Transactions: transactions(); break;
+        case Op::Queries: queries(); break;
+        case Op::Directory: {
+            Name dir = name();
+            const bool append = choice();
+            note("%s directory %s", append ? "append" : "remove", shown(dir).c_str());
+            if (dir.null)
                 break;
-            if (in.byte() % 2)
-                SystemModel::call([&] { sys()->appendDirectory(dir); });
+            if (append)
+                SystemModel::call([&] { sys()->appendDirectory(dir.c_str()); });
             else
-                m_.expect(SystemModel::call([&] { return sys()->removeDirectory(dir); }),
+                m_.expect(SystemModel::call([&] { return sys()->removeDirectory(dir.c_str()); }),
                           "removeDirectory returned false");
             break;
         }
-        default: accessors(in); break;
+        case Op::Accessors: accessors(); break;
         }
     }
 
-    void slots(Input& in) {
-        ds::Document* d = pick(in, true);
+    SystemModel::Doc& stateOf(ds::Document* d) { return d == &ds::Document::Global ? global_ : m_.state(d); }
+
+    void slots() {
+        ds::Document* d = document(true);
+        const int raw = range(-2, ds::Variable::NameSize + 1);
+        const int value = range(0, 255);
+        const int kind = range(0, 2);
+        note("slot %d of %s: %s %d", raw, label(d).c_str(), kind == 0 ? "set" : kind == 1 ? "clear" : "write",
+             value);
         if (!d)
             return;
         SystemModel::Doc& s = stateOf(d);
-        int raw = in.small(-2, ds::Variable::NameSize + 1);
         auto slot = static_cast<ds::Variable::Name>(raw);
-        bool valid = raw >= 0 && raw < ds::Variable::NameSize;
-        int value = in.byte();
-        switch (in.byte() % 3) {
+        const bool valid = raw >= 0 && raw < ds::Variable::NameSize;
+        switch (kind) {
         case 0:
             d->setVariable(slot, ds::Variable(value));
             if (valid)
@@ -311,61 +486,66 @@ private:
         const ds::Document* cd = d;
         for (int i = 0; i < ds::Variable::NameSize; ++i) {
             const ds::Variable& v = cd->variable(static_cast<ds::Variable::Name>(i));
-            int got = v.isValid() ? boost::any_cast<int>(v.toAny()) : -1;
+            const int got = v.isValid() ? boost::any_cast<int>(v.toAny()) : -1;
             m_.expect(got == s.slots[i], "a variable slot lost its value");
         }
         m_.expect(!cd->variable(static_cast<ds::Variable::Name>(raw < 0 ? -1 : 18)).isValid(),
                   "an invalid slot reads as a value");
     }
 
-    void named(Input& in) {
-        ds::Document* d = pick(in, false);  // the session document's names outlive inputs
+    void namedVariables() {
+        ds::Document* d = document(false);  // the session document's names outlive inputs
+        Name key = name();
+        const int value = range(0, 255);
+        const int kind = range(0, 2);
+        note("variable %s of %s: %s %d", shown(key).c_str(), label(d).c_str(),
+             kind == 0 ? "set" : kind == 1 ? "clear" : "read", value);
         if (!d)
             return;
         SystemModel::Doc& s = stateOf(d);
-        const char* key = name(in);
-        int value = in.byte();
-        switch (in.byte() % 3) {
+        switch (kind) {
         case 0:
-            d->setVariable(key, ds::Variable(value));
-            if (key)
-                s.named[key] = value;
+            d->setVariable(key.c_str(), ds::Variable(value));
+            if (!key.null)
+                s.named[key.text] = value;
             break;
         case 1:
-            d->clearVariable(key);
-            if (key && s.named.count(key))
-                s.named[key] = -1;
+            d->clearVariable(key.c_str());
+            if (!key.null && s.named.count(key.text))
+                s.named[key.text] = -1;
             break;
         default: break;
         }
-        m_.expect(d->hasVariable(key) == (key && s.named.count(key)), "hasVariable is wrong");
+        m_.expect(d->hasVariable(key.c_str()) == (!key.null && s.named.count(key.text)), "hasVariable is wrong");
         const ds::Variable fallback;
         const ds::Document* cd = d;
         for (const auto& entry : s.named) {
             const ds::Variable& v = cd->variable(entry.first.c_str(), fallback);
-            int got = &v == &fallback ? -2 : v.isValid() ? boost::any_cast<int>(v.toAny()) : -1;
+            const int got = &v == &fallback ? -2 : v.isValid() ? boost::any_cast<int>(v.toAny()) : -1;
             m_.expect(got == entry.second, "a named variable lost its value");
         }
         m_.expect(&cd->variable(nullptr, fallback) == &fallback, "a null name found a variable");
     }
 
-    void flags(Input& in) {
-        ds::Document* d = pick(in, true);
+    void flags() {
+        ds::Document* d = document(true);
+        const int raw = range(-2, 3);
+        const bool on = choice();
+        const bool set = choice();
+        note("flag %d of %s: %s %d", raw, label(d).c_str(), set ? "set" : "read", on);
         if (!d)
             return;
         SystemModel::Doc& s = stateOf(d);
-        int raw = in.small(-2, 3);
         auto flag = static_cast<ds::Variable::Flag>(raw);
-        bool valid = raw >= 0 && raw < ds::Variable::FlagSize;
-        bool on = in.byte() % 2;
+        const bool valid = raw >= 0 && raw < ds::Variable::FlagSize;
         bool threw = false;
         try {
-            if (in.byte() % 2) {
+            if (set) {
                 d->setFlag(flag, on);
                 if (valid)
                     s.flags[raw] = on;
             } else {
-                bool got = d->hasFlag(flag);
+                const bool got = d->hasFlag(flag);
                 m_.expect(!valid || got == s.flags[raw], "a flag lost its state");
             }
         } catch (const std::out_of_range&) {
@@ -374,37 +554,41 @@ private:
         m_.expect(threw == !valid, "a flag outside 0..1 did not throw std::out_of_range");
     }
 
-    void transactions(Input& in) {
-        ds::Document* d = pick(in, true);
+    void transactions() {
+        ds::Document* d = document(true);
+        const bool read = range(0, 2) == 0;
+        Name op = name();
+        Name arg = name();
+        note("transactions of %s: %s", label(d).c_str(),
+             read ? "read all" : ("add " + shown(op) + " " + shown(arg)).c_str());
         if (!d)
             return;
         SystemModel::Doc& s = stateOf(d);
-        if (in.byte() % 3) {
-            const char* op = name(in);
-            const char* arg = name(in);
-            d->addTransactionOp(const_cast<char*>(op), const_cast<char*>(arg));
-            if (op)
-                s.log.push_back(arg ? std::string(op) + "------" + arg : std::string(op));
+        if (!read) {
+            d->addTransactionOp(const_cast<char*>(op.c_str()), const_cast<char*>(arg.c_str()));
+            if (!op.null)
+                s.log.push_back(arg.null ? op.text : op.text + "------" + arg.text);
             return;
         }
         std::string expected;
-        for (const std::string& e : s.log)
-            expected += e + "\r\n";
+        for (const std::string& entry : s.log)
+            expected += entry + "\r\n";
         s.log.clear();
         const char* all = d->getAllTransactions();
         m_.expect(all && expected == all, "getAllTransactions lost or changed entries");
     }
 
-    void queries(Input& in) {
-        const char* n = name(in);
-        ds::Document* expected = n ? m_.findListed(n) : nullptr;
-        m_.expect(sys()->document(n) == expected, "document(name) is wrong");
-        m_.expect(sys()->existsDocument(n) == (expected != nullptr), "existsDocument is wrong");
-        int count = sys()->count();
-        int i = in.small(-2, count + 1);
-        ds::Document* at = sys()->documentAt(i);
-        bool inside = i >= 0 && i < count;
-        m_.expect(inside ? at == m_.listedDocs()[static_cast<std::size_t>(i)] : at == nullptr,
+    void queries() {
+        Name n = name();
+        const int count = sys()->count();
+        const int index = range(-2, count + 1);  // one choice whatever the count
+        note("queries %s, index %d", shown(n).c_str(), index);
+        ds::Document* expected = n.null ? nullptr : m_.findListed(n.c_str());
+        m_.expect(sys()->document(n.c_str()) == expected, "document(name) is wrong");
+        m_.expect(sys()->existsDocument(n.c_str()) == (expected != nullptr), "existsDocument is wrong");
+        ds::Document* at = sys()->documentAt(index);
+        const bool inside = index >= 0 && index < count;
+        m_.expect(inside ? at == m_.listedDocs()[static_cast<std::size_t>(index)] : at == nullptr,
                   "documentAt is wrong");
         ds::Document* active = sys()->activeDocument();
         ds::Document* owner = ds::Document::from(KgOm);
@@ -412,8 +596,9 @@ private:
         m_.expect(sys()->globalDocument() == &ds::Document::Global, "globalDocument is wrong");
     }
 
-    void accessors(Input& in) {
-        ds::Document* d = pick(in, true);
+    void accessors() {
+        ds::Document* d = document(true);
+        note("accessors of %s", label(d).c_str());
         if (!d)
             return;
         m_.expect(ds::Document::from(d->object()) == d, "from(object()) is not the document");
@@ -432,34 +617,87 @@ private:
             m_.expect(d->isModified() == d->targetDatabase()->isModified(), "isModified is wrong");
     }
 
+    // After the input: with no listener acting, clearDocuments deletes every
+    // document and leaves no bin held; then the world is reset.
+    void finish() {
+        m_.clearActions();
+        note("clearDocuments (end of input)");
+        SystemModel::call([&] { sys()->clearDocuments(); });
+        std::string problems = m_.violations() + Proof::heldAfterClear();
+        if (sys()->count() != 0)
+            problems += "documents are listed after clearDocuments\n";
+        if (trace_)
+            dump();
+        if (!problems.empty())
+            violation("after the final clearDocuments:\n" + problems);
+        m_.reset();
+        problems = m_.violations();
+        if (!problems.empty())
+            violation("after tear-down: " + problems);
+    }
+
     SystemModel& m_;
-    const bool trace_ = std::getenv("DS_FUZZ_TRACE") != nullptr;  // list the operations
+    FuzzedDataProvider& in_;
+    const bool trace_;         // list the operations
     SystemModel::Doc global_;  // the session document's host state
 };
 
-}  // namespace
-
-namespace {
 bool g_registry = true;  // the registry creates documents
+
+SystemModel& model() {
+    static SystemModel instance;
+    return instance;
+}
+
+void runInput(const std::uint8_t* data, std::size_t size, bool trace, std::vector<Op>* executed) {
+    FuzzedDataProvider input(data, size);
+    Driver driver(model(), input, trace);
+    driver.executed = executed;
+    driver.run();
+}
+
+// Writes every seed into `dir` and replays it with a trace; a seed that
+// does not decode to the operations it was written with ends the program.
+[[noreturn]] void writeSeeds(const std::string& dir) {
+    int mismatches = 0;
+    for (const Fuzz::Seed& seed : Fuzz::seeds()) {
+        const std::vector<std::uint8_t> bytes = seed.writer.bytes();
+        const std::string path = dir + "/" + seed.file;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        std::fprintf(stderr, "== %s (%zu bytes)\n", path.c_str(), bytes.size());
+        std::vector<Op> executed;
+        runInput(bytes.data(), bytes.size(), true, &executed);
+        if (executed != seed.writer.ops()) {
+            std::fprintf(stderr, "fuzz: %s decodes to other operations than it was written with\n",
+                         seed.file);
+            ++mismatches;
+        }
+    }
+    std::exit(mismatches == 0 ? 0 : 1);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::atexit(printTotal);
     ds::System* sys = ds::System::instance();
     sys->init();
     g_registry = sys->createDocument("Registry-Probe") != nullptr;
     sys->clearDocuments();
-    if (!g_registry)
+    if (!g_registry) {
         std::fprintf(stderr, "fuzz: the registry creates no documents yet; nothing to run\n");
+        return 0;
+    }
+    if (const char* dir = std::getenv("DS_FUZZ_WRITE_SEEDS"))
+        writeSeeds(dir);
+    std::atexit(reportTotals);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (!g_registry)
         return 0;
-    static SystemModel model;
-    Driver driver(model);
-    Input in(data, size);
-    driver.run(in);
+    static const bool trace = std::getenv("DS_FUZZ_TRACE") != nullptr;
+    runInput(data, size, trace, nullptr);
     return 0;
 }

@@ -403,7 +403,7 @@ public:
         if (m && (flags & ds::Document::UpdateRebuild) && target_ok && lister_ == Lister::Normal) {
             KsObjBin* own = binOf(d->targetDatabase());
             for (const std::string& name : listed) {
-                KsObjBin* bin = StandIn::bin(name);
+                KsObjBin* bin = StandIn::bin(tableKey(name));  // the lister's array cuts names
                 if (!bin)
                     continue;
                 auto entry = rebuilt.try_emplace(OmNameGet(bin));
