@@ -1,66 +1,159 @@
 // dshost: the console host of the document system on the stand-in
-// platform. Reads commands from a script file or standard input.
+// platform. Parses the options and runs commands from a script, a pipe or
+// the prompt.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 
+#include <CLI/CLI.hpp>
+
 #if defined(_WIN32)
+#include <fcntl.h>
 #include <io.h>
-#define DS_ISATTY _isatty
-#define DS_FILENO _fileno
+#include <windows.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
-#define DS_ISATTY isatty
-#define DS_FILENO fileno
 #endif
 
 #include "Host.h"
+#include "Input.h"
+#include "Output.h"
+#include "Prompt.h"
 
 namespace {
 
-const char* const kUsage =
-    "usage: dshost [--keep-going] [SCRIPT]\n"
-    "Runs the document system on the stand-in platform and executes commands,\n"
-    "one a line, from SCRIPT or from standard input (- or none).\n"
-    "A script stops at its first rejected command with exit status 1,\n"
-    "unless --keep-going is given. Type help at the prompt for the commands.\n";
+/// Exit status of a usage error and of an input or output failure.
+constexpr int kUsageOrIoFailed = 2;
+/// Output is handed on in blocks of this size.
+constexpr std::size_t kOutputBlock = 64 * 1024;
+
+const char* const kFooter =
+    "Commands come one a line from SCRIPT, or from standard input (- or none);\n"
+    "at a terminal with a prompt, line editing, history and Tab completion.\n"
+    "Type help for the commands. Exit status: 0 every command accepted,\n"
+    "1 a command rejected, 2 a usage error or input or output failed,\n"
+    "3 a check found a holder count that disagrees.";
+
+/// Whether a person types the input: a console on Windows (the NUL device
+/// passes _isatty but is no console), a terminal elsewhere.
+bool stdinIsTerminal() {
+#if defined(_WIN32)
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+#else
+    return isatty(STDIN_FILENO) != 0;
+#endif
+}
+
+/// Which of the standard streams 0, 1, 2 were closed at start. Each closed
+/// one is opened on the null device, so that no file the host opens later
+/// takes its place.
+struct ClosedStreams {
+    bool in = false, out = false, err = false;
+};
+
+ClosedStreams reserveStandardStreams() {
+    ClosedStreams closed;
+#if !defined(_WIN32)
+    bool* flags[] = {&closed.in, &closed.out, &closed.err};
+    for (int fd = 0; fd < 3; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            *flags[fd] = true;
+            open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);  // takes the lowest free: fd
+        }
+    }
+#endif
+    return closed;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const ClosedStreams closed = reserveStandardStreams();
+    OutputBuffer out_buffer(stdout, kOutputBlock);
+    OutputBuffer err_buffer(stderr, 0);
+    std::ostream out(&out_buffer);
+    std::ostream err(&err_buffer);
+    auto finish = [&](int status) {
+        out.flush();
+        if (out_buffer.failed()) {
+            err << "dshost: cannot write standard output: " << out_buffer.failure() << std::endl;
+            return status == 0 || status == 1 ? kUsageOrIoFailed : status;
+        }
+        return status;
+    };
+    if (closed.out) {
+        err << "dshost: cannot write standard output: it is closed" << std::endl;
+        return kUsageOrIoFailed;
+    }
+
     Host::Options options;
     std::string script;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--keep-going") == 0) {
-            options.keep_going = true;
-        } else if (std::strcmp(argv[i], "--help") == 0) {
-            std::cout << kUsage;
-            return 0;
-        } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
-            std::cerr << "dshost: unknown option " << argv[i] << "\n" << kUsage;
-            return 2;
-        } else if (!script.empty()) {
-            std::cerr << "dshost: more than one script\n" << kUsage;
-            return 2;
-        } else {
-            script = argv[i];
-        }
+    CLI::App app{"Runs the document system on the stand-in platform and executes commands.",
+                 "dshost"};
+    app.footer(kFooter);
+    app.set_version_flag("--version", "dshost " DS_VERSION " (DocumentSystem " DS_VERSION ")",
+                         "Print the version and exit");
+    app.add_flag("--keep-going", options.keep_going,
+                 "Go on after a rejected command (the exit status still says so)");
+    app.add_flag("--journal", options.journal,
+                 "Print every platform call from the start, as journal on does");
+    app.add_flag("--quiet", options.quiet, "Print results and errors only: no notifications");
+    app.add_flag("--check", options.check,
+                 "After every command, check each bin's holder count against the library's "
+                 "holds; a violation stops with exit status 3");
+    app.add_option("script", script, "The commands to run; - or none: standard input")
+        ->type_name("SCRIPT");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return finish(app.exit(e, out, err));
+    } catch (const CLI::CallForVersion& e) {
+        return finish(app.exit(e, out, err));
+    } catch (const CLI::ParseError& e) {
+        err << "dshost: " << e.what() << " (dshost --help lists the options)" << std::endl;
+        return kUsageOrIoFailed;
     }
 
-    std::ifstream file;
-    if (!script.empty() && script != "-") {
-        file.open(script, std::ios::binary);
+    const bool from_stdin = script.empty() || script == "-";
+    const std::string source = from_stdin ? std::string("<stdin>") : script;
+    if (from_stdin && closed.in) {
+        err << "dshost: " << source << ": cannot read: standard input is closed" << std::endl;
+        return finish(kUsageOrIoFailed);
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(nullptr, std::fclose);
+    if (!from_stdin) {
+        file.reset(std::fopen(script.c_str(), "rb"));
         if (!file) {
-            std::cerr << "dshost: cannot open " << script << '\n';
-            return 2;
+            const char* reason = std::strerror(errno);
+            err << "dshost: cannot open " << script << ": " << reason << std::endl;
+            return finish(kUsageOrIoFailed);
         }
     }
-    bool from_file = file.is_open();
-    options.interactive = !from_file && DS_ISATTY(DS_FILENO(stdin));
+    options.interactive = from_stdin && stdinIsTerminal();
+#if defined(_WIN32)
+    // Bytes as they are: CR LF and Ctrl-Z are the reader's business.
+    if (from_stdin && !options.interactive)
+        _setmode(_fileno(stdin), _O_BINARY);
+#endif
 
-    Host host(std::cout, std::cerr);
-    return host.run(from_file ? static_cast<std::istream&>(file) : std::cin,
-                    from_file ? script : std::string("<stdin>"), options);
+    std::unique_ptr<LineSource> input;
+#if defined(DS_HOST_EDITLINE)
+    if (options.interactive)
+        input = std::make_unique<PromptLineSource>(historyFile(), Host::completions);
+#endif
+    if (!input)
+        input = std::make_unique<StreamLineSource>(from_stdin ? stdin : file.get(),
+                                                   options.interactive ? &out : nullptr);
+
+    Host::Status status;
+    {
+        Host host(out, err);
+        status = host.run(*input, source, options);
+    }
+    return finish(status);
 }
