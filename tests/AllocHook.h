@@ -2,16 +2,22 @@
 // test programs that check allocation counts or out-of-memory behaviour.
 // Include it in exactly one source file of a test program.
 //
-// The replacement reaches the library only where the platform resolves
-// operator new across shared libraries (ELF); on Windows each DLL keeps its
-// own, so tests ask reachesLibrary() and skip when it is false.
+// The replacement reaches the library where the platform resolves operator
+// new across shared libraries (ELF), or where the library is built with
+// DS_TEST_ALLOC_HOOK: then its own operator new forwards to tryAllocate()
+// (ds/DsAllocHook.h), as on Windows, where each DLL binds its own. Elsewhere
+// tests ask reachesLibrary() and skip when it is false.
 #pragma once
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #include "DocumentSystem.h"
+#if defined(DS_TEST_ALLOC_HOOK)
+#include "DsAllocHook.h"
+#endif
 
 namespace AllocHook {
 
@@ -38,18 +44,40 @@ inline bool shouldFail() {
     return false;
 }
 
-inline void* allocate(std::size_t size) {
+/// One allocation, counted or made to fail; null when it fails. The
+/// library's hooked operator new calls it as well as this program's.
+inline void* tryAllocate(std::size_t size) noexcept {
     const bool exempted = exempt && exempt();
     if (!exempted && shouldFail())
-        throw std::bad_alloc();
+        return nullptr;
     void* p = std::malloc(size ? size : 1);
     if (!p)
-        throw std::bad_alloc();
+        return nullptr;
     ++allocations;
     if (!exempted)
         ++counted;
     return p;
 }
+
+inline void* allocate(std::size_t size) {
+    if (void* p = tryAllocate(size))
+        return p;
+    throw std::bad_alloc();
+}
+
+/// Frees what either side allocated: both use the C runtime's heap.
+inline void release(void* p) noexcept { std::free(p); }
+
+#if defined(DS_TEST_ALLOC_HOOK)
+/// Sets the library's hook when the program starts and clears it at exit.
+/// The library's allocations made before, and their frees after, use the
+/// same std::malloc and std::free.
+struct LibraryHook {
+    LibraryHook() { DsAllocHookSet(&tryAllocate, &release); }
+    ~LibraryHook() { DsAllocHookSet(nullptr, nullptr); }
+};
+inline const LibraryHook library_hook;
+#endif
 
 /// Whether allocations made inside the library come through this hook.
 inline bool reachesLibrary() {
@@ -68,25 +96,23 @@ long count(F&& f) {
 
 }  // namespace AllocHook
 
+#if defined(_WIN32) && defined(__GLIBCXX__)
+// libstdc++'s DLL holds std::string's members and allocates there with its
+// own operator new; instantiated in this program, they use the one below.
+template class std::basic_string<char>;
+#endif
+
 void* operator new(std::size_t size) { return AllocHook::allocate(size); }
 void* operator new[](std::size_t size) { return AllocHook::allocate(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return AllocHook::allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
+    return AllocHook::tryAllocate(size);
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return AllocHook::allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
+    return AllocHook::tryAllocate(size);
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { AllocHook::release(p); }
+void operator delete[](void* p) noexcept { AllocHook::release(p); }
+void operator delete(void* p, std::size_t) noexcept { AllocHook::release(p); }
+void operator delete[](void* p, std::size_t) noexcept { AllocHook::release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { AllocHook::release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { AllocHook::release(p); }

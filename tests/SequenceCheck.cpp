@@ -80,6 +80,7 @@ std::string describe(const std::vector<int>& sequence) {
     return text;
 }
 
+#if !defined(_WIN32)
 // One worker's results as lines of text: totals, then each violation.
 std::string encode(const Totals& totals) {
     std::string text = std::to_string(totals.sequences) + " " + std::to_string(totals.operations) + "\n";
@@ -117,6 +118,7 @@ void decodeInto(const std::string& text, Totals& totals) {
         totals.violations.push_back(v);
     }
 }
+#endif
 
 }  // namespace
 
