@@ -1,14 +1,28 @@
 // Benchmarks of the library against floors measured in the same run, on
 // the same stand-in: absolute times on a shared machine mean little, the
-// ratios do. Prints one line per ratio, "NAME ratio=X goal<=Y", and exits
-// non-zero when a ratio misses its goal.
+// ratios do. Prints one line per ratio, "NAME ratio=X goal<=Y", writes every
+// measurement as JSON (and the registry's costs as a table for the plot),
+// and exits non-zero when a ratio misses its goal.
+//
+// Timing: std::chrono::steady_clock around each timed part, with Google
+// Benchmark's DoNotOptimize and ClobberMemory keeping the measured work from
+// being moved or dropped. The program drives the repetitions itself, so
+// that every figure and its floor run alternately, round after round, and
+// each ratio is formed from the minima over the rounds: load on the machine
+// only ever adds time, so the minimum is the figure it disturbs least.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "DocumentSystem.h"
@@ -23,6 +37,46 @@ namespace {
 
 namespace ds = TALVOR::KELM::Ds;
 
+// Rounds of every group: each figure and its floor are measured once a round.
+constexpr int kRounds = 7;
+
+// --- timing ------------------------------------------------------------------
+
+using Clock = std::chrono::steady_clock;
+
+// Sums the timed parts of one measurement.
+class Stopwatch {
+public:
+    void start() {
+        benchmark::ClobberMemory();
+        begin_ = Clock::now();
+    }
+    void stop() {
+        benchmark::ClobberMemory();
+        total_ += Clock::now() - begin_;
+    }
+    double seconds() const { return std::chrono::duration<double>(total_).count(); }
+
+private:
+    Clock::time_point begin_;
+    Clock::duration total_{};
+};
+
+// Every round's time of each figure, in seconds per unit (an iteration, an
+// operation or a document), by name.
+class Samples {
+public:
+    void add(const std::string& name, double seconds) { samples_[name].push_back(seconds); }
+    double min(const std::string& name) const {
+        const std::vector<double>& all = samples_.at(name);
+        return *std::min_element(all.begin(), all.end());
+    }
+    const std::map<std::string, std::vector<double>>& all() const { return samples_; }
+
+private:
+    std::map<std::string, std::vector<double>> samples_;
+};
+
 // --- transaction log ---------------------------------------------------------
 
 constexpr int kEntries = 100000;
@@ -32,57 +86,62 @@ const char kArg[] = "Assembly-00001";
 
 std::string composed() { return std::string(kOp) + "------" + kArg; }
 
-void LogAdd(benchmark::State& state) {
-    ds::Document doc(nullptr);
-    for (auto _ : state) {
-        for (int i = 0; i < kEntries; ++i)
-            doc.addTransactionOp(const_cast<char*>(kOp), const_cast<char*>(kArg));
-        state.PauseTiming();
-        doc.getAllTransactions();
-        state.ResumeTiming();
-    }
+double timeLogAdd(ds::Document& doc) {
+    Stopwatch watch;
+    watch.start();
+    for (int i = 0; i < kEntries; ++i)
+        doc.addTransactionOp(const_cast<char*>(kOp), const_cast<char*>(kArg));
+    watch.stop();
+    doc.getAllTransactions();  // empties the log
+    return watch.seconds();
 }
 
-void LogAddFloor(benchmark::State& state) {
-    const std::string text = composed();
-    std::deque<std::string> log;
-    for (auto _ : state) {
-        for (int i = 0; i < kEntries; ++i)
-            log.push_back(text);
-        state.PauseTiming();
-        log.clear();
-        state.ResumeTiming();
-    }
+double timeLogAddFloor(std::deque<std::string>& log, const std::string& text) {
+    Stopwatch watch;
+    watch.start();
+    for (int i = 0; i < kEntries; ++i)
+        log.push_back(text);
+    watch.stop();
+    log.clear();
+    return watch.seconds();
 }
 
-void LogCollect(benchmark::State& state) {
-    ds::Document doc(nullptr);
-    for (auto _ : state) {
-        state.PauseTiming();
-        for (int i = 0; i < kEntries; ++i)
-            doc.addTransactionOp(const_cast<char*>(kOp), const_cast<char*>(kArg));
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(doc.getAllTransactions());
-    }
+double timeLogCollect(ds::Document& doc) {
+    for (int i = 0; i < kEntries; ++i)
+        doc.addTransactionOp(const_cast<char*>(kOp), const_cast<char*>(kArg));
+    Stopwatch watch;
+    watch.start();
+    benchmark::DoNotOptimize(doc.getAllTransactions());
+    watch.stop();
+    return watch.seconds();
 }
 
-void LogCollectFloor(benchmark::State& state) {
-    const std::string text = composed();
-    std::deque<std::string> log;
+double timeLogCollectFloor(std::deque<std::string>& log, const std::string& text) {
+    for (int i = 0; i < kEntries; ++i)
+        log.push_back(text);
     std::string all;
-    for (auto _ : state) {
-        state.PauseTiming();
-        for (int i = 0; i < kEntries; ++i)
-            log.push_back(text);
-        std::string().swap(all);
-        state.ResumeTiming();
-        all.reserve(log.size() * (text.size() + 2));
-        for (const std::string& e : log) {
-            all += e;
-            all += "\r\n";
-        }
-        log.clear();
-        benchmark::DoNotOptimize(all.data());
+    Stopwatch watch;
+    watch.start();
+    all.reserve(log.size() * (text.size() + 2));
+    for (const std::string& e : log) {
+        all += e;
+        all += "\r\n";
+    }
+    log.clear();
+    benchmark::DoNotOptimize(all.data());
+    watch.stop();
+    return watch.seconds();
+}
+
+void measureLog(Samples& samples) {
+    ds::Document doc(nullptr);
+    const std::string text = composed();
+    std::deque<std::string> log;
+    for (int round = 0; round < kRounds; ++round) {
+        samples.add("log/add", timeLogAdd(doc));
+        samples.add("log/add-floor", timeLogAddFloor(log, text));
+        samples.add("log/collect", timeLogCollect(doc));
+        samples.add("log/collect-floor", timeLogCollectFloor(log, text));
     }
 }
 
@@ -129,30 +188,30 @@ struct RebuildWorld {
     int next = 1;
 };
 
-void Rebuild(benchmark::State& state) {
-    RebuildWorld w(static_cast<int>(state.range(0)));
+double timeRebuild(RebuildWorld& w) {
     w.prepare();
+    Stopwatch watch;
+    watch.start();
     w.doc->update(ds::Document::UpdateRebuild);
-    for (auto _ : state) {
-        state.PauseTiming();
-        w.prepare();
-        state.ResumeTiming();
-        w.doc->update(ds::Document::UpdateRebuild);
-    }
+    watch.stop();
+    return watch.seconds();
 }
 
-// The look-ups the rebuild must make (one per old entry, one per listed
-// name, one per dropped entry) and a std::map of the new keys.
-void RebuildFloor(benchmark::State& state) {
-    RebuildWorld w(static_cast<int>(state.range(0)));
-    std::map<std::string, std::int32_t> old;
-    for (const std::string& n : w.lists[0])
-        old.emplace(n, 0);
-    int next = 1;
-    for (auto _ : state) {
-        const std::vector<std::string>& list = w.lists[next];
+// The look-ups a rebuild must make (one per old entry, one per listed name,
+// one per dropped entry) and a std::map of the new keys, alternating
+// between the two lists as the rebuild does.
+class RebuildFloor {
+public:
+    explicit RebuildFloor(const RebuildWorld& w) : world_(w) {
+        for (const std::string& n : w.lists[0])
+            old_.emplace(n, 0);
+    }
+    double time() {
+        const std::vector<std::string>& list = world_.lists[next_];
         std::map<std::string, std::int32_t> fresh;
-        for (const auto& entry : old) {
+        Stopwatch watch;
+        watch.start();
+        for (const auto& entry : old_) {
             KsObjBin* bin = nullptr;
             benchmark::DoNotOptimize(OmBinPtr(entry.first.c_str(), &bin));
         }
@@ -161,25 +220,44 @@ void RebuildFloor(benchmark::State& state) {
             if (OmBinPtr(n.c_str(), &bin))
                 fresh.emplace(OmNameGet(bin), bin->modify_count);
         }
-        for (const auto& entry : old) {
+        for (const auto& entry : old_) {
             if (!fresh.count(entry.first)) {
                 KsObjBin* bin = nullptr;
                 benchmark::DoNotOptimize(OmBinPtr(entry.first.c_str(), &bin));
             }
         }
-        state.PauseTiming();
-        old.swap(fresh);
-        next ^= 1;
-        { std::map<std::string, std::int32_t> discard; discard.swap(fresh); }
-        state.ResumeTiming();
+        watch.stop();
+        old_.swap(fresh);
+        next_ ^= 1;
+        return watch.seconds();
+    }
+
+private:
+    const RebuildWorld& world_;
+    std::map<std::string, std::int32_t> old_;
+    int next_ = 1;
+};
+
+void measureRebuild(Samples& samples) {
+    for (int n : {10000, 100000}) {
+        RebuildWorld world(n);
+        RebuildFloor floor(world);
+        timeRebuild(world);  // the first rebuild fills the list
+        const std::string suffix = "/" + std::to_string(n);
+        for (int round = 0; round < kRounds; ++round) {
+            samples.add("rebuild" + suffix, timeRebuild(world));
+            samples.add("rebuild-floor" + suffix, floor.time());
+        }
     }
 }
 
-// --- registry ----------------------------------------------------------------
+// --- registry operation at 1,000 documents -----------------------------------
 
 constexpr int kListed = 1000;
+// Create-delete pairs of one measurement.
+constexpr int kPairs = 1000;
 
-std::string listedName(int i) {
+std::string assemblyName(int i) {
     char name[40];
     std::snprintf(name, sizeof name, "Assembly-Document-%04d", i);
     return name;
@@ -187,89 +265,393 @@ std::string listedName(int i) {
 
 const char kNew[] = "Assembly-Document-New";
 
-// createDocument and deleteDocument with 1,000 documents listed; the time
-// is per operation.
-void Registry(benchmark::State& state) {
+// createDocument and deleteDocument with 1,000 documents listed, against one
+// case-folded comparison with each listed name; per operation.
+void measureRegistryOperation(Samples& samples) {
     StandIn::reset();
     ds::System* sys = ds::System::instance();
     sys->init();
-    for (int i = 0; i < kListed; ++i)
-        sys->createDocument(listedName(i).c_str());
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(sys->createDocument(kNew));
-        benchmark::DoNotOptimize(sys->deleteDocument(kNew));
+    std::vector<std::string> names;
+    for (int i = 0; i < kListed; ++i) {
+        names.push_back(assemblyName(i));
+        sys->createDocument(names.back().c_str());
     }
-    state.SetItemsProcessed(2 * state.iterations());
+    for (int round = 0; round < kRounds; ++round) {
+        Stopwatch op;
+        op.start();
+        for (int i = 0; i < kPairs; ++i) {
+            benchmark::DoNotOptimize(sys->createDocument(kNew));
+            benchmark::DoNotOptimize(sys->deleteDocument(kNew));
+        }
+        op.stop();
+        samples.add("registry", op.seconds() / (2 * kPairs));
+
+        Stopwatch floor;
+        floor.start();
+        for (int i = 0; i < kPairs; ++i) {
+            int equal = 0;
+            for (const std::string& n : names)
+                equal += sameFoldedName(kNew, n.c_str());
+            benchmark::DoNotOptimize(equal);
+        }
+        floor.stop();
+        samples.add("registry-floor", floor.seconds() / kPairs);
+    }
     sys->clearDocuments();
     StandIn::reset();
 }
 
-void RegistryFloor(benchmark::State& state) {
-    std::vector<std::string> names;
-    for (int i = 0; i < kListed; ++i)
-        names.push_back(listedName(i));
-    for (auto _ : state) {
-        int equal = 0;
-        for (const std::string& n : names)
-            equal += sameFoldedName(kNew, n.c_str());
-        benchmark::DoNotOptimize(equal);
+// --- registry growth ---------------------------------------------------------
+
+const int kSizes[] = {10, 100, 1000, 10000, 100000};
+// The sizes the growth ratios compare.
+constexpr int kSmall = 100;
+constexpr int kLarge = 100000;
+// A batch changes a tenth of the listed documents, at most this many; a
+// batch of look-ups covers this many of them, or all.
+constexpr int kMaxBatch = 1000;
+// Operations of one measurement at least: small sizes repeat their batch.
+constexpr int kMinOperations = 10000;
+
+// Names of one length for every role, so that hashing and comparing them
+// cost the same everywhere.
+std::string documentName(const char* role, int i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%s-%06d", role, i);
+    return name;
+}
+
+// The registry operations measured, in the order of a round, which ends by
+// clearing the registry.
+struct Operation {
+    const char* key;    // figure and JSON name
+    const char* label;  // the plot's legend
+};
+const Operation kOperations[] = {
+    {"createDocument", "createDocument"},   {"document-hit", "document (hit)"},
+    {"document-miss", "document (miss)"},   {"renameDocument", "renameDocument"},
+    {"deleteDocument", "deleteDocument"},   {"clearDocuments", "clearDocuments (per document)"},
+};
+constexpr char kFloorKey[] = "floor";
+constexpr char kFloorLabel[] = "floor: std::unordered_map look-up";
+
+std::string growthFigure(const std::string& key, int n) {
+    return "registry/" + key + "/" + std::to_string(n);
+}
+
+// A registry holding N listed documents, with the names each operation
+// uses; every measurement leaves it holding the same N names, except the
+// clearing, which ends the world's round.
+class RegistryWorld {
+public:
+    explicit RegistryWorld(int n) : sys_(ds::System::instance()) {
+        for (int i = 0; i < n; ++i)
+            listed_.push_back(documentName("Listed", i));
+        // The documents a batch works on: distinct, spread over the list.
+        batch_ = std::min(std::max(n / 10, 1), kMaxBatch);
+        std::vector<int> order(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            order[static_cast<std::size_t>(i)] = i;
+        std::mt19937 random(20240613u + static_cast<unsigned>(n));
+        std::shuffle(order.begin(), order.end(), random);
+        for (int i = 0; i < batch_; ++i) {
+            const int index = order[static_cast<std::size_t>(i)];
+            targets_.push_back(listed_[static_cast<std::size_t>(index)]);
+            renamed_.push_back(documentName("Rename", index));
+            created_.push_back(documentName("Create", i));
+        }
+        // Look-ups cover every listed document, or a thousand spread over them.
+        for (std::size_t i = 0; i < std::min<std::size_t>(order.size(), kMaxBatch); ++i) {
+            const int index = order[i];
+            looked_up_.push_back(listed_[static_cast<std::size_t>(index)]);
+            absent_.push_back(documentName("Absent", index));
+        }
+        for (const std::string& name : listed_)
+            floorTable_.emplace(name, nullptr);
+    }
+
+    // Lists the N documents afresh; untimed.
+    void fill() {
+        StandIn::reset();
+        sys_->init();
+        for (const std::string& name : listed_)
+            sys_->createDocument(name.c_str());
+    }
+
+    // Each of these measures one operation and returns seconds per operation.
+    double timeCreate() {
+        return timeBatches([&] { createAll(created_); }, [&] { deleteAll(created_); });
+    }
+    double timeHit() { return timeLookups(looked_up_); }
+    double timeMiss() { return timeLookups(absent_); }
+    double timeRename() {
+        return timeBatches([&] { renameAll(targets_, renamed_); },
+                           [&] { renameAll(renamed_, targets_); });
+    }
+    double timeDelete() {
+        return timeBatches([&] { deleteAll(targets_); }, [&] { createAll(targets_); });
+    }
+    // Clears the N documents, per document; small sizes list and clear
+    // them again until enough documents were cleared.
+    double timeClear() {
+        Stopwatch watch;
+        long cleared = 0;
+        for (;;) {
+            watch.start();
+            benchmark::DoNotOptimize(sys_->clearDocuments());
+            watch.stop();
+            cleared += static_cast<long>(listed_.size());
+            if (cleared >= kMinOperations)
+                break;
+            fill();
+        }
+        StandIn::reset();
+        return watch.seconds() / static_cast<double>(cleared);
+    }
+    // A plain hash-map look-up of the same names in a table of N entries.
+    double timeFloor() const {
+        return timeLookupPasses(looked_up_, [&](const std::string& name) {
+            benchmark::DoNotOptimize(floorTable_.find(name));
+        });
+    }
+
+private:
+    // Times `operate` (a batch) and runs `restore` after it, untimed, until
+    // enough operations were timed.
+    double timeBatches(const std::function<void()>& operate, const std::function<void()>& restore) {
+        Stopwatch watch;
+        long operations = 0;
+        while (operations < kMinOperations) {
+            watch.start();
+            operate();
+            watch.stop();
+            restore();
+            operations += batch_;
+        }
+        return watch.seconds() / static_cast<double>(operations);
+    }
+    double timeLookups(const std::vector<std::string>& names) const {
+        return timeLookupPasses(names, [&](const std::string& name) {
+            benchmark::DoNotOptimize(sys_->document(name.c_str()));
+        });
+    }
+    // Times `lookUp` over the names, pass after pass in one timed stretch
+    // (a look-up changes nothing to restore), until enough were made.
+    template <class LookUp>
+    static double timeLookupPasses(const std::vector<std::string>& names, LookUp lookUp) {
+        long lookups = 0;
+        Stopwatch watch;
+        watch.start();
+        while (lookups < kMinOperations) {
+            for (const std::string& name : names)
+                lookUp(name);
+            lookups += static_cast<long>(names.size());
+        }
+        watch.stop();
+        return watch.seconds() / static_cast<double>(lookups);
+    }
+    void createAll(const std::vector<std::string>& names) {
+        for (const std::string& name : names)
+            benchmark::DoNotOptimize(sys_->createDocument(name.c_str()));
+    }
+    void deleteAll(const std::vector<std::string>& names) {
+        for (const std::string& name : names)
+            benchmark::DoNotOptimize(sys_->deleteDocument(name.c_str()));
+    }
+    void renameAll(const std::vector<std::string>& from, const std::vector<std::string>& to) {
+        for (std::size_t i = 0; i < from.size(); ++i)
+            benchmark::DoNotOptimize(sys_->renameDocument(from[i].c_str(), to[i].c_str()));
+    }
+
+    ds::System* sys_;
+    std::vector<std::string> listed_;
+    int batch_;
+    std::vector<std::string> targets_, renamed_, created_;
+    std::vector<std::string> looked_up_, absent_;
+    std::unordered_map<std::string, void*> floorTable_;
+};
+
+// Each round visits every size and measures every operation there once,
+// the floor between them, so that all of them share the machine's load.
+void measureRegistryGrowth(Samples& samples) {
+    std::vector<std::unique_ptr<RegistryWorld>> worlds;
+    for (int n : kSizes)
+        worlds.push_back(std::make_unique<RegistryWorld>(n));
+    for (int round = 0; round < kRounds; ++round) {
+        for (std::size_t s = 0; s < worlds.size(); ++s) {
+            RegistryWorld& w = *worlds[s];
+            auto add = [&](const char* key, double seconds) {
+                samples.add(growthFigure(key, kSizes[s]), seconds);
+            };
+            w.fill();
+            // A batch of each kind first, so that the tables have grown to
+            // the size the measured batches reach.
+            w.timeCreate();
+            w.timeDelete();
+            add(kFloorKey, w.timeFloor());
+            add("createDocument", w.timeCreate());
+            add("document-hit", w.timeHit());
+            add(kFloorKey, w.timeFloor());
+            add("document-miss", w.timeMiss());
+            add("renameDocument", w.timeRename());
+            add(kFloorKey, w.timeFloor());
+            add("deleteDocument", w.timeDelete());
+            add("clearDocuments", w.timeClear());
+        }
     }
 }
 
-// --- ratios ------------------------------------------------------------------
+// --- results -----------------------------------------------------------------
 
-// Collects the real time per iteration of every run, by name.
-class Collector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
+struct Ratio {
+    std::string name;
+    double value;
+    double goal;  // 0: reference only
 };
+
+// "registry.OPERATION" and the suffix; clearing is "registry.clear".
+std::string growthName(const char* key, const char* suffix) {
+    const bool clear = std::strcmp(key, "clearDocuments") == 0;
+    return std::string("registry.") + (clear ? "clear" : key) + suffix;
+}
+
+std::vector<Ratio> ratios(const Samples& s) {
+    std::vector<Ratio> all = {
+        {"log.addTransactionOp", s.min("log/add") / s.min("log/add-floor"), 1.3},
+        {"log.getAllTransactions", s.min("log/collect") / s.min("log/collect-floor"), 1.5},
+        {"rebuild.10000", s.min("rebuild/10000") / s.min("rebuild-floor/10000"), 1.5},
+        {"rebuild.100000", s.min("rebuild/100000") / s.min("rebuild-floor/100000"), 1.5},
+        {"rebuild.growth", s.min("rebuild/100000") / s.min("rebuild/10000"), 12.0},
+        {"registry.operation", s.min("registry") / s.min("registry-floor"), 1.5},
+    };
+    // Cost per operation at the large size over the cost at the small one,
+    // each counted in plain hash-map look-ups at its own size: the floor's
+    // growth is what the machine's caches add, whatever the registry does.
+    auto growth = [&](const std::string& key) {
+        return s.min(growthFigure(key, kLarge)) / s.min(growthFigure(key, kSmall));
+    };
+    auto growthOverFloor = [&](const std::string& key) {
+        return growth(key) / growth(kFloorKey);
+    };
+    for (const Operation& op : kOperations)
+        all.push_back({growthName(op.key, ".growth"), growthOverFloor(op.key), 2.0});
+    // For reading the growth figures: the floors' own growth on this
+    // machine, and each operation's growth in time (no goals; cache misses
+    // dominate them).
+    all.push_back({"rebuild.floor-growth",
+                   s.min("rebuild-floor/100000") / s.min("rebuild-floor/10000"), 0});
+    for (const Operation& op : kOperations)
+        all.push_back({growthName(op.key, ".time-growth"), growth(op.key), 0});
+    all.push_back({"registry.floor.time-growth", growth(kFloorKey), 0});
+    return all;
+}
+
+// Prints the ratios; returns how many missed their goal.
+int report(const std::vector<Ratio>& all) {
+    int missed = 0;
+    for (const Ratio& r : all) {
+        if (r.goal > 0) {
+            std::printf("%s ratio=%.2f goal<=%.1f\n", r.name.c_str(), r.value, r.goal);
+            missed += !(r.value <= r.goal);
+        } else {
+            std::printf("%s ratio=%.2f (reference, no goal)\n", r.name.c_str(), r.value);
+        }
+    }
+    return missed;
+}
+
+// Every figure's samples and minimum in nanoseconds, and the ratios.
+bool writeJson(const char* path, const Samples& s, const std::vector<Ratio>& all) {
+    std::FILE* out = std::fopen(path, "w");
+    if (!out)
+        return false;
+    std::fprintf(out, "{\n  \"rounds\": %d,\n  \"unit\": \"ns\",\n  \"figures\": {", kRounds);
+    const char* separator = "\n";
+    for (const auto& entry : s.all()) {
+        std::fprintf(out, "%s    \"%s\": {\"min\": %.3f, \"samples\": [", separator,
+                     entry.first.c_str(), s.min(entry.first) * 1e9);
+        for (std::size_t i = 0; i < entry.second.size(); ++i)
+            std::fprintf(out, "%s%.3f", i ? ", " : "", entry.second[i] * 1e9);
+        std::fprintf(out, "]}");
+        separator = ",\n";
+    }
+    std::fprintf(out, "\n  },\n  \"ratios\": [");
+    separator = "\n";
+    for (const Ratio& r : all) {
+        std::fprintf(out, "%s    {\"name\": \"%s\", \"ratio\": %.4f, \"goal\": ", separator,
+                     r.name.c_str(), r.value);
+        if (r.goal > 0)
+            std::fprintf(out, "%.1f}", r.goal);
+        else
+            std::fprintf(out, "null}");
+        separator = ",\n";
+    }
+    std::fprintf(out, "\n  ]\n}\n");
+    return std::fclose(out) == 0;
+}
+
+// The registry's minima for the plot: a header line of labels, then one
+// line per size, "N cost..." in nanoseconds per operation, the floor last.
+bool writeGrowthTable(const char* path, const Samples& s) {
+    std::FILE* out = std::fopen(path, "w");
+    if (!out)
+        return false;
+    std::fprintf(out, "documents");
+    for (const Operation& op : kOperations)
+        std::fprintf(out, "\t\"%s\"", op.label);
+    std::fprintf(out, "\t\"%s\"\n", kFloorLabel);
+    for (int n : kSizes) {
+        std::fprintf(out, "%d", n);
+        for (const Operation& op : kOperations)
+            std::fprintf(out, "\t%.3f", s.min(growthFigure(op.key, n)) * 1e9);
+        std::fprintf(out, "\t%.3f\n", s.min(growthFigure(kFloorKey, n)) * 1e9);
+    }
+    return std::fclose(out) == 0;
+}
+
+// The value of "--NAME=VALUE" among the arguments, or null.
+const char* option(int argc, char** argv, const char* name) {
+    const std::size_t length = std::strlen(name);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], name, length) == 0 && argv[i][length] == '=')
+            return argv[i] + length + 1;
+    }
+    return nullptr;
+}
+
+// Prints every figure's minimum over the rounds.
+void printMinima(const Samples& s) {
+    std::printf("Minima over %d rounds, per iteration or operation:\n", kRounds);
+    for (const auto& entry : s.all())
+        std::printf("   %-34s %12.1f ns\n", entry.first.c_str(), s.min(entry.first) * 1e9);
+    std::fflush(stdout);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::RegisterBenchmark("log/add", LogAdd)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("log/add-floor", LogAddFloor)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("log/collect", LogCollect)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("log/collect-floor", LogCollectFloor)->Unit(benchmark::kMillisecond);
-    for (int n : {10000, 100000}) {
-        benchmark::RegisterBenchmark("rebuild", Rebuild)->Arg(n)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("rebuild-floor", RebuildFloor)->Arg(n)->Unit(benchmark::kMillisecond);
-    }
-    benchmark::RegisterBenchmark("registry", Registry)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("registry-floor", RegistryFloor)->Unit(benchmark::kMicrosecond);
+    // Usage: DsBench [--json=FILE] [--table=FILE]
+    Samples samples;
+    measureLog(samples);
+    measureRebuild(samples);
+    measureRegistryOperation(samples);
+    measureRegistryGrowth(samples);
+    printMinima(samples);
 
-    benchmark::Initialize(&argc, argv);
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-
-    auto& t = collector.times;
-    struct Ratio {
-        const char* name;
-        double value;
-        double goal;
-    };
-    const Ratio ratios[] = {
-        {"log.addTransactionOp", t["log/add"] / t["log/add-floor"], 1.3},
-        {"log.getAllTransactions", t["log/collect"] / t["log/collect-floor"], 1.5},
-        {"rebuild.10000", t["rebuild/10000"] / t["rebuild-floor/10000"], 1.5},
-        {"rebuild.100000", t["rebuild/100000"] / t["rebuild-floor/100000"], 1.5},
-        {"rebuild.growth", t["rebuild/100000"] / t["rebuild/10000"], 12.0},
-        // Two registry operations per iteration.
-        {"registry.operation", t["registry"] / 2 / t["registry-floor"], 1.5},
-    };
-    int missed = 0;
-    for (const Ratio& r : ratios) {
-        std::printf("%s ratio=%.2f goal<=%.1f\n", r.name, r.value, r.goal);
-        missed += !(r.value <= r.goal);
+    const std::vector<Ratio> all = ratios(samples);
+    const int missed = report(all);
+    int failed = 0;
+    if (const char* path = option(argc, argv, "--json")) {
+        if (!writeJson(path, samples, all)) {
+            std::fprintf(stderr, "DsBench: cannot write %s\n", path);
+            failed = 1;
+        }
     }
-    // For reading the growth figure: the floor's own growth from 10,000 to
-    // 100,000 entries on this machine (no goal; cache misses dominate it).
-    std::printf("rebuild.floor-growth ratio=%.2f (reference, no goal)\n",
-                t["rebuild-floor/100000"] / t["rebuild-floor/10000"]);
-    return missed ? 1 : 0;
+    if (const char* path = option(argc, argv, "--table")) {
+        if (!writeGrowthTable(path, samples)) {
+            std::fprintf(stderr, "DsBench: cannot write %s\n", path);
+            failed = 1;
+        }
+    }
+    return missed || failed ? 1 : 0;
 }

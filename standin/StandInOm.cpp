@@ -37,7 +37,7 @@ struct OmState {
     std::map<std::string, Bin*> table;  // mapped bins by name
     std::set<Bin*> detached;            // removed from the table, still valid
     std::set<std::string> stored;       // bins OmBinLocate can find
-    std::vector<std::string> unmapped;  // the most recent kUnmappedKept names, oldest first
+    std::vector<std::string> unmapped;  // the most recent names, oldest first
     std::map<std::string, int> modified;
     std::map<std::string, RootResult> root_modified;
     int targ_idx = 1;
@@ -48,7 +48,8 @@ struct OmState {
 };
 
 // How many names unmapped() keeps: a long-running process unmaps bins
-// without end, so older names are dropped.
+// without end, so older names are dropped. The list may hold up to twice
+// as many between reads, so that dropping costs constant time per unmap.
 constexpr std::size_t kUnmappedKept = 1024;
 
 // Session bins are named by their session file's path. A created
@@ -90,6 +91,13 @@ void writeSessionPath(const char* documentName, char (&path)[KELM_NAME_SIZE]) no
     if (n)
         out = std::replace_copy(documentName, documentName + n, out, '\\', '_');
     std::memcpy(out, kSessionSuffix, sizeof kSessionSuffix);  // with its terminator
+}
+
+// Drops all but the most recent kUnmappedKept unmapped names.
+void keepRecentUnmapped() {
+    std::vector<std::string>& names = om().unmapped;
+    if (names.size() > kUnmappedKept)
+        names.erase(names.begin(), names.end() - kUnmappedKept);
 }
 
 const char* nameOf(const KsObjBin* bin) {
@@ -212,7 +220,10 @@ std::vector<std::string> mappedBins() {
     return names;
 }
 
-const std::vector<std::string>& unmapped() { return om().unmapped; }
+const std::vector<std::string>& unmapped() {
+    keepRecentUnmapped();
+    return om().unmapped;
+}
 
 void setModifyCount(const std::string& name, int count) {
     if (Bin* b = lookup(name.c_str()))
@@ -326,10 +337,9 @@ int KELM_CDECL OmBinUnMap(const char* name, int) {
     if (it == om().table.end())
         return 1;
     try {
-        std::vector<std::string>& names = om().unmapped;
-        names.push_back(it->first);
-        if (names.size() > kUnmappedKept)
-            names.erase(names.begin());
+        om().unmapped.push_back(it->first);
+        if (om().unmapped.size() >= 2 * kUnmappedKept)
+            keepRecentUnmapped();
     } catch (...) {
     }
     destroy(it);
