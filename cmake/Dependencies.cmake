@@ -1,5 +1,4 @@
-# Boost headers (Any, Signals2) as the interface target ds_boost.
-add_library(ds_boost INTERFACE)
+# Boost headers (Any, Signals2): their folder, DS_BOOST_INCLUDE_DIR.
 if(CMAKE_CROSSCOMPILING AND WIN32)
     # The cross compiler must not see the host's /usr/include; it sees only a
     # folder that holds a link to the host's header-only Boost.
@@ -10,10 +9,10 @@ if(CMAKE_CROSSCOMPILING AND WIN32)
     if(NOT EXISTS ${_boost_shim}/boost)
         file(CREATE_LINK ${DS_HOST_BOOST_DIR}/boost ${_boost_shim}/boost SYMBOLIC)
     endif()
-    target_include_directories(ds_boost SYSTEM INTERFACE $<BUILD_INTERFACE:${_boost_shim}>)
+    set(DS_BOOST_INCLUDE_DIR ${_boost_shim})
 else()
     find_package(Boost 1.74 REQUIRED)
-    target_link_libraries(ds_boost INTERFACE Boost::headers)
+    set(DS_BOOST_INCLUDE_DIR ${Boost_INCLUDE_DIRS})
 endif()
 
 # The mingw runtime DLLs the programs need, copied next to them.
