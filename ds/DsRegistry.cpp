@@ -36,18 +36,23 @@ std::size_t lowestBit(std::size_t i) {
 
 }  // namespace
 
-std::size_t Registry::NameHash::operator()(const NameKey& key) const noexcept {
+Registry::NameKey Registry::keyOfName(const char* name) noexcept {
     // FNV-1a over the folded bytes.
     std::uint64_t hash = 14695981039346656037ull;
-    for (std::size_t i = 0; i < key.length; ++i) {
-        hash ^= foldedByte(static_cast<unsigned char>(key.text[i]));
+    std::size_t length = 0;
+    for (; name[length] != '\0'; ++length) {
+        hash ^= foldedByte(static_cast<unsigned char>(name[length]));
         hash *= 1099511628211ull;
     }
-    return static_cast<std::size_t>(hash ^ (hash >> 32));
+    return NameKey{name, length, static_cast<std::size_t>(hash ^ (hash >> 32))};
+}
+
+std::size_t Registry::NameHash::operator()(const NameKey& key) const noexcept {
+    return key.hash;
 }
 
 bool Registry::NameEqual::operator()(const NameKey& a, const NameKey& b) const noexcept {
-    if (a.length != b.length)
+    if (a.hash != b.hash || a.length != b.length)
         return false;
     for (std::size_t i = 0; i < a.length; ++i) {
         if (foldedByte(static_cast<unsigned char>(a.text[i])) !=
@@ -58,8 +63,7 @@ bool Registry::NameEqual::operator()(const NameKey& a, const NameKey& b) const n
 }
 
 Registry::NameKey Registry::keyOf(const Document* doc) noexcept {
-    const char* name = doc->name();
-    return NameKey{name, std::strlen(name)};
+    return keyOfName(doc->name());
 }
 
 Registry::Prepared Registry::prepare(Document* doc) {
@@ -120,7 +124,7 @@ void Registry::unlist(const Document* doc) noexcept {
 Document* Registry::find(const char* name) const noexcept {
     if (!name)
         return nullptr;
-    auto range = names_.equal_range(NameKey{name, std::strlen(name)});
+    auto range = names_.equal_range(keyOfName(name));
     const Named* first = nullptr;
     for (auto it = range.first; it != range.second; ++it)
         if (!first || it->second.sequence < first->sequence)

@@ -38,11 +38,15 @@ inline bool sameFoldedName(const char* a, const char* b) noexcept {
 /// unlisting and renaming allocate nothing.
 class Registry {
 public:
-    /// A name as the index keys it: a view of the document's own name.
+    /// A name as the index keys it: a view of the document's own name and
+    /// its hash, kept so that a look-up compares names only on equal hashes.
     struct NameKey {
         const char* text;
         std::size_t length;
+        std::size_t hash;
     };
+    /// The key of a name (the hash of its folded bytes).
+    static NameKey keyOfName(const char* name) noexcept;
     struct NameHash {
         std::size_t operator()(const NameKey& key) const noexcept;
     };
