@@ -78,7 +78,7 @@ public:
     void bindDatabases();
     void release();
     bool rename(const char* newName);  // carries the bins to a new name, or refuses
-    void storeName(std::string& stored) noexcept;  // takes the new name, keeping the registry in step
+    void storeName(std::string& stored) noexcept;  // takes it, keeping the registry in step
 
     Database* active_db = nullptr;        // the buffer database, not owned separately
     std::unique_ptr<Database> buffer_db;  // wraps the buffer bin
