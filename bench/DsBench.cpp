@@ -84,7 +84,9 @@ constexpr int kEntries = 100000;
 const char kOp[] = "Move-component-part";
 const char kArg[] = "Assembly-00001";
 
-std::string composed() { return std::string(kOp) + "------" + kArg; }
+std::string composed() {
+    return std::string(kOp) + "------" + kArg;
+}
 
 double timeLogAdd(ds::Document& doc) {
     Stopwatch watch;
@@ -328,9 +330,9 @@ struct Operation {
     const char* label;  // the plot's legend
 };
 const Operation kOperations[] = {
-    {"createDocument", "createDocument"},   {"document-hit", "document (hit)"},
-    {"document-miss", "document (miss)"},   {"renameDocument", "renameDocument"},
-    {"deleteDocument", "deleteDocument"},   {"clearDocuments", "clearDocuments (per document)"},
+    {"createDocument", "createDocument"}, {"document-hit", "document (hit)"},
+    {"document-miss", "document (miss)"}, {"renameDocument", "renameDocument"},
+    {"deleteDocument", "deleteDocument"}, {"clearDocuments", "clearDocuments (per document)"},
 };
 constexpr char kFloorKey[] = "floor";
 constexpr char kFloorLabel[] = "floor: std::unordered_map look-up";
@@ -530,16 +532,14 @@ std::vector<Ratio> ratios(const Samples& s) {
     auto growth = [&](const std::string& key) {
         return s.min(growthFigure(key, kLarge)) / s.min(growthFigure(key, kSmall));
     };
-    auto growthOverFloor = [&](const std::string& key) {
-        return growth(key) / growth(kFloorKey);
-    };
+    auto growthOverFloor = [&](const std::string& key) { return growth(key) / growth(kFloorKey); };
     for (const Operation& op : kOperations)
         all.push_back({growthName(op.key, ".growth"), growthOverFloor(op.key), 2.0});
     // For reading the growth figures: the floors' own growth on this
     // machine, and each operation's growth in time (no goals; cache misses
     // dominate them).
-    all.push_back({"rebuild.floor-growth",
-                   s.min("rebuild-floor/100000") / s.min("rebuild-floor/10000"), 0});
+    all.push_back(
+        {"rebuild.floor-growth", s.min("rebuild-floor/100000") / s.min("rebuild-floor/10000"), 0});
     for (const Operation& op : kOperations)
         all.push_back({growthName(op.key, ".time-growth"), growth(op.key), 0});
     all.push_back({"registry.floor.time-growth", growth(kFloorKey), 0});

@@ -24,7 +24,9 @@ public:
     /// Copies both actions, stores both records, then runs enter_action.
     CurrentDocumentScope(const Action& enter, KsObjDoc* enterRecord, const Action& leave,
                          KsObjDoc* leaveRecord)
-        : enter_action(enter), leave_action(leave), enter_record(enterRecord),
+        : enter_action(enter),
+          leave_action(leave),
+          enter_record(enterRecord),
           leave_record(leaveRecord) {
         enter_action(enter_record);
     }

@@ -16,8 +16,12 @@ template class std::basic_string<char>;
 namespace {
 
 // The defaults: the C runtime's heap, which the test program's allocator shares.
-void* mallocAtLeastOne(std::size_t size) { return std::malloc(size ? size : 1); }
-void freeMemory(void* memory) { std::free(memory); }
+void* mallocAtLeastOne(std::size_t size) {
+    return std::malloc(size ? size : 1);
+}
+void freeMemory(void* memory) {
+    std::free(memory);
+}
 
 std::atomic<DsAllocateFn> g_allocate{&mallocAtLeastOne};
 std::atomic<DsReleaseFn> g_release{&freeMemory};
@@ -46,13 +50,33 @@ extern "C" void DsAllocHookSet(DsAllocateFn allocate, DsReleaseFn release) {
     g_release.store(release ? release : &freeMemory, std::memory_order_release);
 }
 
-void* operator new(std::size_t size) { return allocateOrThrow(size); }
-void* operator new[](std::size_t size) { return allocateOrThrow(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull(size); }
-void operator delete(void* memory) noexcept { releaseMemory(memory); }
-void operator delete[](void* memory) noexcept { releaseMemory(memory); }
-void operator delete(void* memory, std::size_t) noexcept { releaseMemory(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { releaseMemory(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { releaseMemory(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { releaseMemory(memory); }
+void* operator new(std::size_t size) {
+    return allocateOrThrow(size);
+}
+void* operator new[](std::size_t size) {
+    return allocateOrThrow(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return allocateOrNull(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return allocateOrNull(size);
+}
+void operator delete(void* memory) noexcept {
+    releaseMemory(memory);
+}
+void operator delete[](void* memory) noexcept {
+    releaseMemory(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    releaseMemory(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept {
+    releaseMemory(memory);
+}
+void operator delete(void* memory, const std::nothrow_t&) noexcept {
+    releaseMemory(memory);
+}
+void operator delete[](void* memory, const std::nothrow_t&) noexcept {
+    releaseMemory(memory);
+}

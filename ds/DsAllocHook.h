@@ -27,5 +27,4 @@ typedef void (*DsReleaseFn)(void* memory);
 /// use the C runtime's std::malloc and std::free underneath. Set it before
 /// other threads use the library; setting only one of the two is ignored.
 DS_API void DsAllocHookSet(DsAllocateFn allocate, DsReleaseFn release);
-
 }

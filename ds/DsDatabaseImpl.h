@@ -12,8 +12,8 @@ class DatabaseImpl : public Impl<Database> {
 public:
     ~DatabaseImpl() override {}
 
-    KsObjBin* bin = nullptr;        ///< the wrapped bin; owned by the object manager
-    Document* document = nullptr;   ///< the document given at construction
+    KsObjBin* bin = nullptr;       ///< the wrapped bin; owned by the object manager
+    Document* document = nullptr;  ///< the document given at construction
 };
 
 }  // namespace Ds

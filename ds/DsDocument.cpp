@@ -2,8 +2,8 @@
 // log, reference tracking and rename.
 #include "DocumentSystem.h"
 
-#include <cassert>
 #include <bitset>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -29,9 +29,9 @@ namespace {
 
 // How binding obtained a bin (buffer_status, target_status).
 enum BinStatus : std::uint16_t {
-    BinNew = 1,       // not located; the object manager created it
-    BinLocated = 2,   // located in storage and adopted for this document
-    BinMapped = 4     // already in the object manager's memory
+    BinNew = 1,      // not located; the object manager created it
+    BinLocated = 2,  // located in storage and adopted for this document
+    BinMapped = 4    // already in the object manager's memory
 };
 
 // One referenced bin: the modify_count recorded for it, and the hold the
@@ -77,7 +77,7 @@ public:
     bool assignName(const char* text);
     void bindDatabases();
     void release();
-    bool rename(const char* newName);  // carries the bins to a new name, or refuses
+    bool rename(const char* newName);              // carries the bins to a new name, or refuses
     void storeName(std::string& stored) noexcept;  // takes it, keeping the registry in step
 
     Database* active_db = nullptr;        // the buffer database, not owned separately

@@ -14,9 +14,9 @@ namespace Ds {
 /// and a newcomer may take its name, or even its address; a hold is given
 /// back only on the bin it was taken on, never on a newcomer.
 struct Hold {
-    KsObjBin* bin = nullptr;         ///< null: no hold (the own target, or none taken yet)
-    std::uint64_t generation = 0;    ///< the ledger's generation of `bin` at the take;
-                                     ///< 0 for a hold found stale, never current again
+    KsObjBin* bin = nullptr;       ///< null: no hold (the own target, or none taken yet)
+    std::uint64_t generation = 0;  ///< the ledger's generation of `bin` at the take;
+                                   ///< 0 for a hold found stale, never current again
 };
 
 /// Process-wide tally of the reference holds the library has counted in

@@ -171,7 +171,8 @@ std::vector<Registry::Named> Registry::snapshot() const {
     listed.reserve(live_);
     for (const Document* doc : slots_)
         if (doc)
-            listed.push_back(Named{const_cast<Document*>(doc), listings_.find(doc)->second.sequence});
+            listed.push_back(
+                Named{const_cast<Document*>(doc), listings_.find(doc)->second.sequence});
     return listed;
 }
 

@@ -129,7 +129,7 @@ private:
     std::uint64_t last_sequence_ = 0;
     Listings listings_;
     Names names_;
-    Names::node_type relinking_;    // the entry of the document being renamed
+    Names::node_type relinking_;  // the entry of the document being renamed
     // One-element scratch containers in which prepare() makes the nodes.
     Listings listing_maker_;
     Names name_maker_;

@@ -70,9 +70,9 @@ public:
         return System::s_instance ? &System::s_instance->impl->documents : nullptr;
     }
 
-    Registry documents;  ///< the listed documents; not deleted with the list
-    std::vector<const Document*> announced;      ///< running pairs, innermost last
-    std::vector<CurrentDocumentScope*> scopes;   ///< running scopes, innermost last
+    Registry documents;                         ///< the listed documents; not deleted with the list
+    std::vector<const Document*> announced;     ///< running pairs, innermost last
+    std::vector<CurrentDocumentScope*> scopes;  ///< running scopes, innermost last
 };
 
 Registry* processRegistry() noexcept {

@@ -117,13 +117,16 @@ enum class Op : std::uint8_t {
 inline const std::vector<Op>& opTable() {
     static const std::vector<Op> table = [] {
         const std::pair<Op, int> weights[] = {
-            {Op::Create, 6},       {Op::Delete, 3},       {Op::RenameListed, 6}, {Op::RenameDirect, 6},
-            {Op::MapFree, 4},      {Op::Drop, 4},         {Op::References, 5},   {Op::Release, 2},
-            {Op::Store, 1},        {Op::Clear, 1},        {Op::Init, 1},         {Op::Exit, 1},
-            {Op::SetCurrent, 1},   {Op::SetGlobal, 1},    {Op::List, 1},         {Op::ListerMode, 1},
-            {Op::Update, 2},       {Op::ModifyCount, 1},  {Op::Modified, 1},     {Op::TargIdx, 1},
-            {Op::Listener, 2},     {Op::Slots, 1},        {Op::Named, 1},        {Op::Flags, 1},
-            {Op::Transactions, 1}, {Op::Queries, 1},      {Op::Directory, 1},    {Op::Accessors, 1},
+            {Op::Create, 6},       {Op::Delete, 3},    {Op::RenameListed, 6},
+            {Op::RenameDirect, 6}, {Op::MapFree, 4},   {Op::Drop, 4},
+            {Op::References, 5},   {Op::Release, 2},   {Op::Store, 1},
+            {Op::Clear, 1},        {Op::Init, 1},      {Op::Exit, 1},
+            {Op::SetCurrent, 1},   {Op::SetGlobal, 1}, {Op::List, 1},
+            {Op::ListerMode, 1},   {Op::Update, 2},    {Op::ModifyCount, 1},
+            {Op::Modified, 1},     {Op::TargIdx, 1},   {Op::Listener, 2},
+            {Op::Slots, 1},        {Op::Named, 1},     {Op::Flags, 1},
+            {Op::Transactions, 1}, {Op::Queries, 1},   {Op::Directory, 1},
+            {Op::Accessors, 1},
         };
         std::vector<Op> ops;
         for (const auto& entry : weights)

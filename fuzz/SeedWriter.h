@@ -17,10 +17,18 @@ struct NameArg {
     const char* base;
 };
 
-inline NameArg lit(const char* base) { return {Role::Literal, base}; }
-inline NameArg backupOf(const char* base) { return {Role::Backup, base}; }
-inline NameArg sessionOf(const char* base) { return {Role::Session, base}; }
-inline NameArg targetOf(const char* base) { return {Role::Target, base}; }
+inline NameArg lit(const char* base) {
+    return {Role::Literal, base};
+}
+inline NameArg backupOf(const char* base) {
+    return {Role::Backup, base};
+}
+inline NameArg sessionOf(const char* base) {
+    return {Role::Session, base};
+}
+inline NameArg targetOf(const char* base) {
+    return {Role::Target, base};
+}
 
 /// Document labels beyond the pool.
 constexpr const char* kFirst = "<first>";
@@ -33,8 +41,12 @@ class SeedWriter {
 public:
     SeedWriter& create(NameArg n) { return op(Op::Create).name(n); }
     SeedWriter& remove(NameArg n) { return op(Op::Delete).name(n); }
-    SeedWriter& renameListed(NameArg from, NameArg to) { return op(Op::RenameListed).name(from).name(to); }
-    SeedWriter& renameDirect(const char* doc, NameArg to) { return op(Op::RenameDirect).document(doc).name(to); }
+    SeedWriter& renameListed(NameArg from, NameArg to) {
+        return op(Op::RenameListed).name(from).name(to);
+    }
+    SeedWriter& renameDirect(const char* doc, NameArg to) {
+        return op(Op::RenameDirect).document(doc).name(to);
+    }
     SeedWriter& mapFree(NameArg n) { return op(Op::MapFree).name(n); }
     SeedWriter& drop(NameArg n) { return op(Op::Drop).name(n); }
     SeedWriter& references(const char* doc, const std::vector<NameArg>& list) {
@@ -49,8 +61,12 @@ public:
     SeedWriter& init() { return op(Op::Init); }
     SeedWriter& exit() { return op(Op::Exit); }
     /// kind: 0 null, 1 the session document's record, 2 a foreign one, 3 doc's.
-    SeedWriter& current(int kind, const char* doc) { return op(Op::SetCurrent).range(kind, 0, 3).document(doc); }
-    SeedWriter& global(int kind, const char* doc) { return op(Op::SetGlobal).range(kind, 0, 3).document(doc); }
+    SeedWriter& current(int kind, const char* doc) {
+        return op(Op::SetCurrent).range(kind, 0, 3).document(doc);
+    }
+    SeedWriter& global(int kind, const char* doc) {
+        return op(Op::SetGlobal).range(kind, 0, 3).document(doc);
+    }
     SeedWriter& list(const std::vector<NameArg>& names) {
         op(Op::List).range(static_cast<int>(names.size()), 0, 6);
         for (const NameArg& n : names)
@@ -62,7 +78,9 @@ public:
     SeedWriter& update(const char* doc, int flags, bool current) {
         return op(Op::Update).document(doc).range(flags, -128, 127).choice(current);
     }
-    SeedWriter& modifyCount(NameArg n, int count) { return op(Op::ModifyCount).name(n).range(count, -2, 5); }
+    SeedWriter& modifyCount(NameArg n, int count) {
+        return op(Op::ModifyCount).name(n).range(count, -2, 5);
+    }
     SeedWriter& modified(NameArg n, bool whole, int result, int flag) {
         return op(Op::Modified).name(n).choice(whole).range(result, 0, 1).range(flag, 0, 1);
     }
@@ -74,7 +92,11 @@ public:
     }
     /// kind: 0 set, 1 clear, 2 write through the reference.
     SeedWriter& slot(const char* doc, int slot, int value, int kind) {
-        return op(Op::Slots).document(doc).range(slot, -2, TALVOR::KELM::Ds::Variable::NameSize + 1).range(value, 0, 255).range(kind, 0, 2);
+        return op(Op::Slots)
+            .document(doc)
+            .range(slot, -2, TALVOR::KELM::Ds::Variable::NameSize + 1)
+            .range(value, 0, 255)
+            .range(kind, 0, 2);
     }
     /// kind: 0 set, 1 clear, 2 read.
     SeedWriter& variable(const char* doc, NameArg key, int value, int kind) {
@@ -87,16 +109,26 @@ public:
         return op(Op::Transactions).document(doc).range(1, 0, 2).name(entry).name(arg);
     }
     SeedWriter& readTransactions(const char* doc) {
-        return op(Op::Transactions).document(doc).range(0, 0, 2).name(lit("null")).name(lit("null"));
+        return op(Op::Transactions)
+            .document(doc)
+            .range(0, 0, 2)
+            .name(lit("null"))
+            .name(lit("null"));
     }
     /// index is read against count()+4 choices from -2: keep it small.
-    SeedWriter& query(NameArg n, int index) { return op(Op::Queries).name(n).range(index, -2, 253); }
-    SeedWriter& directory(NameArg dir, bool append) { return op(Op::Directory).name(dir).choice(append); }
+    SeedWriter& query(NameArg n, int index) {
+        return op(Op::Queries).name(n).range(index, -2, 253);
+    }
+    SeedWriter& directory(NameArg dir, bool append) {
+        return op(Op::Directory).name(dir).choice(append);
+    }
     SeedWriter& accessors(const char* doc) { return op(Op::Accessors).document(doc); }
 
     /// The input: the choices in the order FuzzedDataProvider reads
     /// integers, from the last byte backwards.
-    std::vector<std::uint8_t> bytes() const { return std::vector<std::uint8_t>(choices_.rbegin(), choices_.rend()); }
+    std::vector<std::uint8_t> bytes() const {
+        return std::vector<std::uint8_t>(choices_.rbegin(), choices_.rend());
+    }
 
     /// The operations written, in order.
     const std::vector<Op>& ops() const { return ops_; }
@@ -118,7 +150,9 @@ private:
             return byte(pool + static_cast<std::size_t>(DocPick::Global));
         return byte(poolIndex(label));
     }
-    SeedWriter& range(int value, int lowest, int /*highest*/) { return byte(static_cast<std::size_t>(value - lowest)); }
+    SeedWriter& range(int value, int lowest, int /*highest*/) {
+        return byte(static_cast<std::size_t>(value - lowest));
+    }
     SeedWriter& choice(bool on) { return byte(on ? 1 : 0); }
     SeedWriter& byte(std::size_t value) {
         choices_.push_back(static_cast<std::uint8_t>(value));
@@ -138,108 +172,177 @@ struct Seed {
 /// The seed corpus.
 inline std::vector<Seed> seeds() {
     std::vector<Seed> all;
-    auto add = [&all](const char* file, SeedWriter writer) { all.push_back({file, std::move(writer)}); };
-    const NameArg A = lit("A"), B = lit("B"), C = lit("C"), X = lit("X"), Y = lit("Y"), Z = lit("Z");
+    auto add = [&all](const char* file, SeedWriter writer) {
+        all.push_back({file, std::move(writer)});
+    };
+    const NameArg A = lit("A"), B = lit("B"), C = lit("C"), X = lit("X"), Y = lit("Y"),
+                  Z = lit("Z");
 
     // Z holds A's backup bin; A is renamed and a document takes the old backup's name.
     add("collide-held-backup", SeedWriter()
-                                   .create(A).create(Z).mapFree(backupOf("A"))
+                                   .create(A)
+                                   .create(Z)
+                                   .mapFree(backupOf("A"))
                                    .references("Z", {backupOf("A")})
-                                   .renameListed(A, C).create(lit("A.bak")).remove(Z));
+                                   .renameListed(A, C)
+                                   .create(lit("A.bak"))
+                                   .remove(Z));
     // A is renamed onto a free bin that Z holds.
-    add("collide-held-bin-under-new-name", SeedWriter()
-                                               .create(A).create(Z).mapFree(B)
-                                               .references("Z", {B})
-                                               .renameListed(A, B).remove(Z));
+    add("collide-held-bin-under-new-name",
+        SeedWriter().create(A).create(Z).mapFree(B).references("Z", {B}).renameListed(A, B).remove(
+            Z));
     // X holds A's target; A is renamed, and a newcomer takes A's name.
     add("collide-referenced-target-handed-over", SeedWriter()
-                                                     .create(A).create(X)
+                                                     .create(A)
+                                                     .create(X)
                                                      .references("X", {targetOf("A")})
-                                                     .renameListed(A, Z).create(Y).renameListed(Y, A)
+                                                     .renameListed(A, Z)
+                                                     .create(Y)
+                                                     .renameListed(Y, A)
                                                      .references("X", {}));
     // A holds B, which leaves memory; A takes B's name.
-    add("collide-held-bin-dropped-then-rename", SeedWriter()
-                                                    .create(A).mapFree(B)
-                                                    .references("A", {B})
-                                                    .drop(B).renameListed(A, B));
+    add("collide-held-bin-dropped-then-rename",
+        SeedWriter().create(A).mapFree(B).references("A", {B}).drop(B).renameListed(A, B));
     // A holds a document's target named like A's backup, and is renamed.
     add("collide-referenced-backup-document", SeedWriter()
-                                                  .create(lit("A.bak")).create(A)
+                                                  .create(lit("A.bak"))
+                                                  .create(A)
                                                   .references("A", {lit("A.bak")})
-                                                  .renameListed(A, lit("Part1")).clear());
+                                                  .renameListed(A, lit("Part1"))
+                                                  .clear());
     // X holds B, which leaves memory; newcomers take its name.
-    add("collide-newcomer-document-rebuild", SeedWriter()
-                                                 .create(X).mapFree(B).references("X", {B})
-                                                 .drop(B).create(B).references("X", {}));
-    add("collide-newcomer-document-delete", SeedWriter()
-                                                .create(X).mapFree(B).references("X", {B})
-                                                .drop(B).create(B).remove(X));
-    add("collide-newcomer-free-bin-delete", SeedWriter()
-                                                .create(X).mapFree(B).references("X", {B})
-                                                .drop(B).mapFree(B).remove(X));
+    add("collide-newcomer-document-rebuild",
+        SeedWriter().create(X).mapFree(B).references("X", {B}).drop(B).create(B).references("X",
+                                                                                            {}));
+    add("collide-newcomer-document-delete",
+        SeedWriter().create(X).mapFree(B).references("X", {B}).drop(B).create(B).remove(X));
+    add("collide-newcomer-free-bin-delete",
+        SeedWriter().create(X).mapFree(B).references("X", {B}).drop(B).mapFree(B).remove(X));
     // A is renamed onto its own free backup, in full and cut.
     add("collide-rename-onto-free-backup", SeedWriter()
-                                               .create(A).mapFree(backupOf("A"))
-                                               .renameListed(A, backupOf("A")).renameDirect("A", lit("A.bak")));
-    add("collide-rename-cut-with-free-backup", SeedWriter()
-                                                   .create(A).mapFree(backupOf("A"))
-                                                   .renameListed(A, lit("L260")));
+                                               .create(A)
+                                               .mapFree(backupOf("A"))
+                                               .renameListed(A, backupOf("A"))
+                                               .renameDirect("A", lit("A.bak")));
+    add("collide-rename-cut-with-free-backup",
+        SeedWriter().create(A).mapFree(backupOf("A")).renameListed(A, lit("L260")));
     // A's old backup must not take another target's name.
     add("collide-old-backup-and-newcomer", SeedWriter()
-                                               .create(A).mapFree(backupOf("A"))
-                                               .renameListed(A, B).create(lit("A.bak")).renameListed(B, A));
+                                               .create(A)
+                                               .mapFree(backupOf("A"))
+                                               .renameListed(A, B)
+                                               .create(lit("A.bak"))
+                                               .renameListed(B, A));
     // A's cut new name is another document's.
     add("collide-cut-name-taken", SeedWriter()
-                                      .create(A).create(lit("L255"))
-                                      .renameListed(A, lit("L260")).renameDirect("A", lit("L260")));
+                                      .create(A)
+                                      .create(lit("L255"))
+                                      .renameListed(A, lit("L260"))
+                                      .renameDirect("A", lit("L260")));
     // C takes A's session bin name, then B is renamed A.
-    add("collide-session-name", SeedWriter()
-                                    .create(B).create(C)
-                                    .renameDirect("C", sessionOf("A")).renameDirect("B", A));
+    add("collide-session-name",
+        SeedWriter().create(B).create(C).renameDirect("C", sessionOf("A")).renameDirect("B", A));
     // Twins of one cut name: a hand-over after the referenced bin left.
     add("collide-twin-hand-over", SeedWriter()
-                                      .create(lit("L255")).create(lit("L260"))
-                                      .references("L255", {B}).mapFree(B).references("L255", {B})
-                                      .drop(B).renameListed(lit("L255"), B)
-                                      .create(Z).references("Z", {B}).references("Z", {}));
+                                      .create(lit("L255"))
+                                      .create(lit("L260"))
+                                      .references("L255", {B})
+                                      .mapFree(B)
+                                      .references("L255", {B})
+                                      .drop(B)
+                                      .renameListed(lit("L255"), B)
+                                      .create(Z)
+                                      .references("Z", {B})
+                                      .references("Z", {}));
     // 252-byte names: the backup is cut, and a longer name cuts to it.
     add("collide-cut-backup", SeedWriter()
-                                  .create(lit("L252")).mapFree(backupOf("L252"))
-                                  .create(lit("L252.bak")).renameListed(lit("L252"), lit("L252.bak"))
+                                  .create(lit("L252"))
+                                  .mapFree(backupOf("L252"))
+                                  .create(lit("L252.bak"))
+                                  .renameListed(lit("L252"), lit("L252.bak"))
                                   .references("L252", {backupOf("L252"), lit("L4096")})
-                                  .renameDirect("L252", lit("L4096")).remove(lit("L252.bak")));
+                                  .renameDirect("L252", lit("L4096"))
+                                  .remove(lit("L252.bak")));
     // Case twins, and renames back and forth through both paths.
     add("collide-case-and-back", SeedWriter()
-                                     .create(A).create(lit("a")).renameListed(lit("a"), A)
-                                     .renameDirect("A", lit("A.bak")).renameListed(lit("A.bak"), A)
+                                     .create(A)
+                                     .create(lit("a"))
+                                     .renameListed(lit("a"), A)
+                                     .renameDirect("A", lit("A.bak"))
+                                     .renameListed(lit("A.bak"), A)
                                      .references("A", {A, lit("a"), sessionOf("A")})
-                                     .renameDirect("A", sessionOf("B")).release(kFirst).remove(lit("A.bak")));
+                                     .renameDirect("A", sessionOf("B"))
+                                     .release(kFirst)
+                                     .remove(lit("A.bak")));
 
     // The rest of the system.
     add("general-listeners", SeedWriter()
-                                 .listener(1, 0, A).create(A).listener(2, 3, B).remove(A)
-                                 .listener(5, 2, A).create(C).remove(C).listener(4, 1, A).create(X)
-                                 .query(A, 0).query(B, 1));
+                                 .listener(1, 0, A)
+                                 .create(A)
+                                 .listener(2, 3, B)
+                                 .remove(A)
+                                 .listener(5, 2, A)
+                                 .create(C)
+                                 .remove(C)
+                                 .listener(4, 1, A)
+                                 .create(X)
+                                 .query(A, 0)
+                                 .query(B, 1));
     add("general-current-and-global", SeedWriter()
-                                          .create(A).create(B).current(3, "A").global(3, "B")
-                                          .update("A", 15, true).remove(A).query(B, 0)
-                                          .current(2, "B").global(1, "B").accessors("B")
-                                          .update(kGlobal, -1, false).remove(B));
+                                          .create(A)
+                                          .create(B)
+                                          .current(3, "A")
+                                          .global(3, "B")
+                                          .update("A", 15, true)
+                                          .remove(A)
+                                          .query(B, 0)
+                                          .current(2, "B")
+                                          .global(1, "B")
+                                          .accessors("B")
+                                          .update(kGlobal, -1, false)
+                                          .remove(B));
     add("general-variables", SeedWriter()
-                                 .create(A).slot("A", 3, 7, 0).slot("A", 19, 1, 2).slot(kGlobal, 0, 5, 0)
-                                 .slot(kGlobal, 0, 0, 1).variable("A", B, 9, 0).variable("A", B, 0, 1)
-                                 .variable("A", lit("null"), 1, 0).flag("A", 1, true, true)
-                                 .flag("A", 2, true, true).flag("A", 1, false, false)
-                                 .addTransaction("A", lit("Part1"), B).addTransaction(kGlobal, C, lit("null"))
-                                 .readTransactions("A").readTransactions(kGlobal).accessors("A"));
+                                 .create(A)
+                                 .slot("A", 3, 7, 0)
+                                 .slot("A", 19, 1, 2)
+                                 .slot(kGlobal, 0, 5, 0)
+                                 .slot(kGlobal, 0, 0, 1)
+                                 .variable("A", B, 9, 0)
+                                 .variable("A", B, 0, 1)
+                                 .variable("A", lit("null"), 1, 0)
+                                 .flag("A", 1, true, true)
+                                 .flag("A", 2, true, true)
+                                 .flag("A", 1, false, false)
+                                 .addTransaction("A", lit("Part1"), B)
+                                 .addTransaction(kGlobal, C, lit("null"))
+                                 .readTransactions("A")
+                                 .readTransactions(kGlobal)
+                                 .accessors("A"));
     add("general-lifecycle", SeedWriter()
-                                 .exit().create(A).init().directory(lit("dir\\A"), true)
-                                 .directory(lit("dir\\A"), false).directory(lit("null"), true)
-                                 .listerMode(2).update("A", 2, true).listerMode(0).list({A, B, lit("L4096")})
-                                 .mapFree(B).update("A", 2, true).modifyCount(B, 3).modified(B, true, 1, 0)
-                                 .modified(A, false, 1, 1).update("A", 1, true).targIdx(0)
-                                 .update("A", 11, true).targIdx(1).store(lit("Part1"))
-                                 .create(lit("dir\\A")).update(kFirst, 8, true).clear().init());
+                                 .exit()
+                                 .create(A)
+                                 .init()
+                                 .directory(lit("dir\\A"), true)
+                                 .directory(lit("dir\\A"), false)
+                                 .directory(lit("null"), true)
+                                 .listerMode(2)
+                                 .update("A", 2, true)
+                                 .listerMode(0)
+                                 .list({A, B, lit("L4096")})
+                                 .mapFree(B)
+                                 .update("A", 2, true)
+                                 .modifyCount(B, 3)
+                                 .modified(B, true, 1, 0)
+                                 .modified(A, false, 1, 1)
+                                 .update("A", 1, true)
+                                 .targIdx(0)
+                                 .update("A", 11, true)
+                                 .targIdx(1)
+                                 .store(lit("Part1"))
+                                 .create(lit("dir\\A"))
+                                 .update(kFirst, 8, true)
+                                 .clear()
+                                 .init());
     return all;
 }
 

@@ -33,9 +33,9 @@
 
 namespace {
 
-using Proof::SystemModel;
 using Fuzz::Op;
 using Fuzz::Role;
+using Proof::SystemModel;
 namespace ds = TALVOR::KELM::Ds;
 
 // Operations run without a violation, and violations, over the process.
@@ -70,16 +70,23 @@ struct Name {
     const char* c_str() const { return null ? nullptr : text.c_str(); }
 };
 
-Name named(const std::string& text) { return Name{false, text}; }
+Name named(const std::string& text) {
+    return Name{false, text};
+}
 
 /// A name as traces show it: long ones by their length and their end.
 std::string shown(const std::string& text) {
     if (text.size() <= 40)
         return text;
-    return text.substr(0, 4) + "..{" + std::to_string(text.size()) + "}" + text.substr(text.size() - 5);
+    return text.substr(0, 4) + "..{" + std::to_string(text.size()) + "}" +
+           text.substr(text.size() - 5);
 }
-std::string shown(const Name& name) { return name.null ? "(null)" : shown(name.text); }
-std::string shown(const char* text) { return text ? shown(std::string(text)) : "(null)"; }
+std::string shown(const Name& name) {
+    return name.null ? "(null)" : shown(name.text);
+}
+std::string shown(const char* text) {
+    return text ? shown(std::string(text)) : "(null)";
+}
 
 class Driver {
 public:
@@ -109,7 +116,9 @@ private:
 
     // --- choices ---------------------------------------------------------------
 
-    std::size_t pick(std::size_t count) { return in_.ConsumeIntegralInRange<std::size_t>(0, count - 1); }
+    std::size_t pick(std::size_t count) {
+        return in_.ConsumeIntegralInRange<std::size_t>(0, count - 1);
+    }
     int range(int lowest, int highest) { return in_.ConsumeIntegralInRange<int>(lowest, highest); }
     bool choice() { return in_.ConsumeBool(); }
 
@@ -147,9 +156,12 @@ private:
         if (index < pool.size())
             return pool[index].null ? nullptr : m_.findListed(pool[index].text.c_str());
         switch (static_cast<Fuzz::DocPick>(index - pool.size())) {
-        case Fuzz::DocPick::First: return docs.empty() ? nullptr : docs.front();
-        case Fuzz::DocPick::Last: return docs.empty() ? nullptr : docs.back();
-        default: return global_too ? &ds::Document::Global : nullptr;
+        case Fuzz::DocPick::First:
+            return docs.empty() ? nullptr : docs.front();
+        case Fuzz::DocPick::Last:
+            return docs.empty() ? nullptr : docs.back();
+        default:
+            return global_too ? &ds::Document::Global : nullptr;
         }
     }
 
@@ -159,10 +171,15 @@ private:
         const int kind = range(0, 3);
         ds::Document* d = document(false);
         switch (kind) {
-        case 0: return {nullptr, "null"};
-        case 1: return {ds::Document::Global.object(), "the session document's record"};
-        case 2: return {&m_.foreign, "a foreign record"};
-        default: return {d ? d->object() : nullptr, d ? shown(d->name()) + "'s record" : "null (no document)"};
+        case 0:
+            return {nullptr, "null"};
+        case 1:
+            return {ds::Document::Global.object(), "the session document's record"};
+        case 2:
+            return {&m_.foreign, "a foreign record"};
+        default:
+            return {d ? d->object() : nullptr,
+                    d ? shown(d->name()) + "'s record" : "null (no document)"};
         }
     }
 
@@ -211,7 +228,8 @@ private:
         for (ds::Document* d : m_.listedDocs()) {
             std::string refs;
             for (const auto& ref : m_.doc(d).refs)
-                refs += " " + shown(ref.first) + (ref.second.held ? "#" + std::to_string(ref.second.held) : "");
+                refs += " " + shown(ref.first) +
+                        (ref.second.held ? "#" + std::to_string(ref.second.held) : "");
             std::fprintf(stderr, "  doc %s buffer %s target %s refs%s\n", shown(d->name()).c_str(),
                          d->bufferDatabase() ? shown(d->bufferDatabase()->name()).c_str() : "-",
                          d->targetDatabase() ? shown(d->targetDatabase()->name()).c_str() : "-",
@@ -244,12 +262,20 @@ private:
     // A host action for one notification.
     std::function<void(ds::Document*)> action(const Name& n, int kind) {
         switch (kind) {
-        case 0: return nullptr;
-        case 1: return [](ds::Document*) { throw Proof::ListenerError(); };
-        case 2: return [this, n](ds::Document*) { capped([&] { m_.create(n.c_str()); }); };
-        case 3: return [this, n](ds::Document*) { m_.remove(n.c_str()); };
-        case 4: return [this](ds::Document* d) { m_.remove(d->name()); };
-        default: return [](ds::Document*) { SystemModel::call([] { ds::System::instance()->clearDocuments(); }); };
+        case 0:
+            return nullptr;
+        case 1:
+            return [](ds::Document*) { throw Proof::ListenerError(); };
+        case 2:
+            return [this, n](ds::Document*) { capped([&] { m_.create(n.c_str()); }); };
+        case 3:
+            return [this, n](ds::Document*) { m_.remove(n.c_str()); };
+        case 4:
+            return [this](ds::Document* d) { m_.remove(d->name()); };
+        default:
+            return [](ds::Document*) {
+                SystemModel::call([] { ds::System::instance()->clearDocuments(); });
+            };
         }
     }
 
@@ -307,7 +333,10 @@ private:
             const std::string key = Proof::tableKey(n.text);
             KsObjBin* bin = n.null ? nullptr : StandIn::bin(key);
             const bool legal = bin && !m_.wrapped(bin);
-            note("drop bin %s%s", shown(n).c_str(), !bin ? " (not in memory)" : legal ? "" : " (wrapped, kept)");
+            note("drop bin %s%s", shown(n).c_str(),
+                 !bin    ? " (not in memory)"
+                 : legal ? ""
+                         : " (wrapped, kept)");
             if (legal)
                 StandIn::dropBin(key);
             break;
@@ -397,7 +426,8 @@ private:
             const bool whole = choice();
             const int result = range(0, 1);
             const int flag = range(0, 1);
-            note("modified answers of %s: %s %d %d", shown(n).c_str(), whole ? "bin" : "root", result, flag);
+            note("modified answers of %s: %s %d %d", shown(n).c_str(), whole ? "bin" : "root",
+                 result, flag);
             if (n.null)
                 break;
             if (whole)
@@ -419,18 +449,36 @@ private:
             note("listener %d on signal %d (name %s)", kind, signal, shown(n).c_str());
             auto act = action(n, kind);
             switch (signal) {
-            case 0: m_.on_created = act; break;
-            case 1: m_.on_added = act; break;
-            case 2: m_.on_removing = act; break;
-            default: m_.on_deleting = act; break;
+            case 0:
+                m_.on_created = act;
+                break;
+            case 1:
+                m_.on_added = act;
+                break;
+            case 2:
+                m_.on_removing = act;
+                break;
+            default:
+                m_.on_deleting = act;
+                break;
             }
             break;
         }
-        case Op::Slots: slots(); break;
-        case Op::Named: namedVariables(); break;
-        case Op::Flags: flags(); break;
-        case Op::Transactions: transactions(); break;
-        case Op::Queries: queries(); break;
+        case Op::Slots:
+            slots();
+            break;
+        case Op::Named:
+            namedVariables();
+            break;
+        case Op::Flags:
+            flags();
+            break;
+        case Op::Transactions:
+            transactions();
+            break;
+        case Op::Queries:
+            queries();
+            break;
         case Op::Directory: {
             Name dir = name();
             const bool append = choice();
@@ -444,18 +492,25 @@ private:
                           "removeDirectory returned false");
             break;
         }
-        case Op::Accessors: accessors(); break;
+        case Op::Accessors:
+            accessors();
+            break;
         }
     }
 
-    SystemModel::Doc& stateOf(ds::Document* d) { return d == &ds::Document::Global ? global_ : m_.state(d); }
+    SystemModel::Doc& stateOf(ds::Document* d) {
+        return d == &ds::Document::Global ? global_ : m_.state(d);
+    }
 
     void slots() {
         ds::Document* d = document(true);
         const int raw = range(-2, ds::Variable::NameSize + 1);
         const int value = range(0, 255);
         const int kind = range(0, 2);
-        note("slot %d of %s: %s %d", raw, label(d).c_str(), kind == 0 ? "set" : kind == 1 ? "clear" : "write",
+        note("slot %d of %s: %s %d", raw, label(d).c_str(),
+             kind == 0   ? "set"
+             : kind == 1 ? "clear"
+                         : "write",
              value);
         if (!d)
             return;
@@ -499,7 +554,10 @@ private:
         const int value = range(0, 255);
         const int kind = range(0, 2);
         note("variable %s of %s: %s %d", shown(key).c_str(), label(d).c_str(),
-             kind == 0 ? "set" : kind == 1 ? "clear" : "read", value);
+             kind == 0   ? "set"
+             : kind == 1 ? "clear"
+                         : "read",
+             value);
         if (!d)
             return;
         SystemModel::Doc& s = stateOf(d);
@@ -514,14 +572,18 @@ private:
             if (!key.null && s.named.count(key.text))
                 s.named[key.text] = -1;
             break;
-        default: break;
+        default:
+            break;
         }
-        m_.expect(d->hasVariable(key.c_str()) == (!key.null && s.named.count(key.text)), "hasVariable is wrong");
+        m_.expect(d->hasVariable(key.c_str()) == (!key.null && s.named.count(key.text)),
+                  "hasVariable is wrong");
         const ds::Variable fallback;
         const ds::Document* cd = d;
         for (const auto& entry : s.named) {
             const ds::Variable& v = cd->variable(entry.first.c_str(), fallback);
-            const int got = &v == &fallback ? -2 : v.isValid() ? boost::any_cast<int>(v.toAny()) : -1;
+            const int got = &v == &fallback ? -2
+                            : v.isValid()   ? boost::any_cast<int>(v.toAny())
+                                            : -1;
             m_.expect(got == entry.second, "a named variable lost its value");
         }
         m_.expect(&cd->variable(nullptr, fallback) == &fallback, "a null name found a variable");
@@ -585,7 +647,8 @@ private:
         note("queries %s, index %d", shown(n).c_str(), index);
         ds::Document* expected = n.null ? nullptr : m_.findListed(n.c_str());
         m_.expect(sys()->document(n.c_str()) == expected, "document(name) is wrong");
-        m_.expect(sys()->existsDocument(n.c_str()) == (expected != nullptr), "existsDocument is wrong");
+        m_.expect(sys()->existsDocument(n.c_str()) == (expected != nullptr),
+                  "existsDocument is wrong");
         ds::Document* at = sys()->documentAt(index);
         const bool inside = index >= 0 && index < count;
         m_.expect(inside ? at == m_.listedDocs()[static_cast<std::size_t>(index)] : at == nullptr,
@@ -602,13 +665,15 @@ private:
         if (!d)
             return;
         m_.expect(ds::Document::from(d->object()) == d, "from(object()) is not the document");
-        m_.expect(d->activeDatabase() == d->bufferDatabase(), "the active database is not the buffer");
+        m_.expect(d->activeDatabase() == d->bufferDatabase(),
+                  "the active database is not the buffer");
         m_.expect(d->sourceDatabase() == nullptr, "a source database appeared");
         for (ds::Database* db : {d->bufferDatabase(), d->targetDatabase()}) {
             if (!db)
                 continue;
             m_.expect(db->document() == d, "a database names another document");
-            m_.expect(db->name() && db->sourcePath() && db->bufferPath(), "a database text is null");
+            m_.expect(db->name() && db->sourcePath() && db->bufferPath(),
+                      "a database text is null");
             m_.expect(db->isModified() == (db->object()->modify_count != 0), "isModified is wrong");
             (void)db->isReadOnly();
             (void)db->isForceSaveAs();
@@ -664,7 +729,8 @@ void runInput(const std::uint8_t* data, std::size_t size, bool trace, std::vecto
         const std::vector<std::uint8_t> bytes = seed.writer.bytes();
         const std::string path = dir + "/" + seed.file;
         std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
         std::fprintf(stderr, "== %s (%zu bytes)\n", path.c_str(), bytes.size());
         std::vector<Op> executed;
         runInput(bytes.data(), bytes.size(), true, &executed);

@@ -73,9 +73,7 @@ struct VariableArg {
                              std::to_string(Variable::NameSize - 1) + " or a variable name");
         slot = static_cast<Variable::Name>(number);
     }
-    std::string label() const {
-        return is_slot ? "slot " + std::to_string(slot) : inQuotes(name);
-    }
+    std::string label() const { return is_slot ? "slot " + std::to_string(slot) : inQuotes(name); }
 };
 
 std::string describe(const Variable& value) {
@@ -457,8 +455,9 @@ void Host::cmdGraph(const Args& args) {
             Holds::writeDot(stream);
         stream.close();
         if (!stream)
-            throw InputError("cannot write " + inQuotes(dot_file) + "; expected a file name in a "
-                                                                  "folder that can be written");
+            throw InputError("cannot write " + inQuotes(dot_file) +
+                             "; expected a file name in a "
+                             "folder that can be written");
     }
     if (format.empty()) {
         out_ << "  wrote the holds to " << inQuotes(file) << " (Graphviz DOT)\n";
@@ -469,8 +468,9 @@ void Host::cmdGraph(const Args& args) {
     const int error = errno;
     std::remove(dot_file.c_str());
     if (status == -1)
-        throw InputError("cannot render " + inQuotes(file) + ": Graphviz's dot cannot be started (" +
-                         std::strerror(error) + "); expected dot installed, or a FILE ending in .dot");
+        throw InputError("cannot render " + inQuotes(file) +
+                         ": Graphviz's dot cannot be started (" + std::strerror(error) +
+                         "); expected dot installed, or a FILE ending in .dot");
     if (status != 0)
         throw InputError("dot failed with exit status " + std::to_string(status) + " rendering " +
                          inQuotes(file));
@@ -483,8 +483,8 @@ void Host::cmdCheck(const Args&) {
         check_failed_ = true;
         return;
     }
-    out_ << "  check: every holder count agrees (" << counted(sys().count(), "document", "documents")
-         << " listed, "
+    out_ << "  check: every holder count agrees ("
+         << counted(sys().count(), "document", "documents") << " listed, "
          << counted(static_cast<long long>(StandIn::mappedBins().size()), "bin", "bins")
          << " in memory)\n";
 }

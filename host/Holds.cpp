@@ -94,8 +94,8 @@ void writeDot(std::ostream& out) {
 
     out << "digraph holds {\n"
         << "  graph [rankdir=LR, fontname=\"Helvetica\", label=\""
-        << dotText(counted(sys.count(), "document", "documents") + " listed; active: " +
-                   shown(active->name()))
+        << dotText(counted(sys.count(), "document", "documents") +
+                   " listed; active: " + shown(active->name()))
         << "\"];\n"
         << "  node [fontname=\"Helvetica\", fontsize=11];\n"
         << "  edge [fontname=\"Helvetica\", fontsize=9];\n";
@@ -140,8 +140,8 @@ std::vector<std::string> check() {
             ++databases[link.bin];
             if (StandIn::bin(link.bin) != link.object)
                 problems.push_back("the " + std::string(link.role) + " database of " +
-                                   documentLabel(link.document) + " wraps a bin that is not in memory as " +
-                                   inQuotes(link.bin));
+                                   documentLabel(link.document) +
+                                   " wraps a bin that is not in memory as " + inQuotes(link.bin));
         } else if (link.held) {
             ++references[link.bin];
         }

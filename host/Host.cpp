@@ -49,8 +49,8 @@ const std::vector<Host::Command>& Host::commands() {
          &Host::cmdUnload},
         {"touch", "BIN [COUNT]", "add COUNT (default 1) to a mapped bin's modify count", 1, 2,
          &Host::cmdTouch},
-        {"tamper", "BIN HOLDERS", "set a mapped bin's holder count behind the library's back", 2,
-         2, &Host::cmdTamper},
+        {"tamper", "BIN HOLDERS", "set a mapped bin's holder count behind the library's back", 2, 2,
+         &Host::cmdTamper},
         {"journal", "on|off", "print every platform call the library makes", 1, 1,
          &Host::cmdJournal},
         {"set", "DOC VAR VALUE", "store a text in a slot (0 to 17) or a named variable", 3, 3,
@@ -131,7 +131,8 @@ void Host::shutdown() {
     stopped_ = true;
     if (int open = sys().count()) {
         if (!quiet_output_)
-            out_ << "shutting down: closing " << open << (open == 1 ? " document\n" : " documents\n");
+            out_ << "shutting down: closing " << open
+                 << (open == 1 ? " document\n" : " documents\n");
         sys().clearDocuments();
     }
     sys().exit();
@@ -185,8 +186,7 @@ Host::Status Host::run(LineSource& in, const std::string& source, const Options&
                     narrate(line);
             }
             if (in.overlong())
-                throw InputError("the line is longer than " +
-                                 std::to_string(LineSource::kMaxLine) +
+                throw InputError("the line is longer than " + std::to_string(LineSource::kMaxLine) +
                                  " bytes; expected a shorter line");
             if (std::size_t nul = line.find('\0'); nul != std::string::npos)
                 throw InputError("a NUL byte at column " + std::to_string(nul + 1) +
@@ -254,9 +254,10 @@ bool Host::checkHolds() {
     out_.flush();
     for (const std::string& problem : problems)
         errorLine() << "check: " << problem << '\n';
-    errorLine() << "check failed: " << counted(static_cast<long long>(problems.size()),
-                                                 "count disagrees", "counts disagree")
-         << std::endl;
+    errorLine() << "check failed: "
+                << counted(static_cast<long long>(problems.size()), "count disagrees",
+                           "counts disagree")
+                << std::endl;
     return false;
 }
 

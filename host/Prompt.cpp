@@ -46,7 +46,7 @@ char** complete(const char* prefix, int start, int) {
 
 /// Makes \p dir and its parents (mode 0700 for new ones).
 void makeFolders(const std::string& dir) {
-    for (std::size_t slash = dir.find('/', 1); ; slash = dir.find('/', slash + 1)) {
+    for (std::size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
         mkdir(dir.substr(0, slash).c_str(), 0700);
         if (slash == std::string::npos)
             break;

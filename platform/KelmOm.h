@@ -5,8 +5,8 @@
 
 extern "C" {
 
-KELM_OM_API extern KsObjDoc* KgOm;          ///< the current document record
-KELM_OM_API extern KsObjDoc* KgOg;          ///< the global document record
+KELM_OM_API extern KsObjDoc* KgOm;             ///< the current document record
+KELM_OM_API extern KsObjDoc* KgOg;             ///< the global document record
 KELM_OM_API extern std::int32_t KgOmNameSync;  ///< non-zero: roots follow bin renames
 
 KELM_OM_API int KELM_CDECL KrOmInit(int a, int b);

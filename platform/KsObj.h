@@ -7,7 +7,13 @@
 
 #include "KelmPlatform.h"
 
-namespace TALVOR { namespace KELM { namespace Ds { class Document; } } }
+namespace TALVOR {
+namespace KELM {
+namespace Ds {
+class Document;
+}
+}  // namespace KELM
+}  // namespace TALVOR
 
 /// One mapped stored file of the object manager. The library reads and
 /// writes only the named fields; the reserved bytes belong to the object
@@ -15,20 +21,20 @@ namespace TALVOR { namespace KELM { namespace Ds { class Document; } } }
 /// target.
 struct KsObjBin {
     std::uint8_t om_reserved0[68];
-    char source_path[KELM_NAME_SIZE];   ///< path the bin was opened from
-    char buffer_path[KELM_NAME_SIZE];   ///< path of the bin's working file
+    char source_path[KELM_NAME_SIZE];  ///< path the bin was opened from
+    char buffer_path[KELM_NAME_SIZE];  ///< path of the bin's working file
     std::uint8_t om_reserved1[256];
-    char reopen_path[KELM_NAME_SIZE];   ///< path a handed-over bin reopens from
+    char reopen_path[KELM_NAME_SIZE];  ///< path a handed-over bin reopens from
     std::uint8_t om_reserved2[296];
-    std::int32_t modify_count;          ///< non-zero: the bin is modified
+    std::int32_t modify_count;  ///< non-zero: the bin is modified
     std::uint8_t om_reserved3[4];
-    std::int32_t map_count;             ///< the library's holders of the bin
+    std::int32_t map_count;  ///< the library's holders of the bin
     std::uint8_t om_reserved4[280];
-    std::uint8_t read_only;             ///< non-zero: read-only
+    std::uint8_t read_only;  ///< non-zero: read-only
     std::uint8_t om_reserved5[3];
-    std::uint8_t root_sync;             ///< non-zero: the root follows renames
-    std::uint8_t force_save_as;         ///< non-zero: must be saved under a new name
-    std::uint8_t is_session;            ///< 1 for a session (buffer) bin
+    std::uint8_t root_sync;      ///< non-zero: the root follows renames
+    std::uint8_t force_save_as;  ///< non-zero: must be saved under a new name
+    std::uint8_t is_session;     ///< 1 for a session (buffer) bin
     std::uint8_t om_reserved6[1];
 };
 
@@ -43,8 +49,8 @@ struct KsObjDoc {
     std::uint32_t aux_word;
     KsObjBin* active_bin;
     std::uint32_t om_reserved0;
-    std::uint16_t buffer_status;           ///< how the buffer bin was obtained
-    std::uint16_t target_status;           ///< how the target bin was obtained
+    std::uint16_t buffer_status;  ///< how the buffer bin was obtained
+    std::uint16_t target_status;  ///< how the target bin was obtained
     std::uint8_t om_reserved1[40];
 };
 

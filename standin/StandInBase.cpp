@@ -30,11 +30,17 @@ void KELM_CDECL listerTrampoline(int* count, KsBinName** names) {
 
 namespace StandIn {
 
-void resetBase() { lister() = nullptr; }
+void resetBase() {
+    lister() = nullptr;
+}
 
-void setLister(Lister l) { lister() = std::move(l); }
+void setLister(Lister l) {
+    lister() = std::move(l);
+}
 
-void removeLister() { lister() = nullptr; }
+void removeLister() {
+    lister() = nullptr;
+}
 
 KsBinName* allocNames(const std::vector<std::string>& names) {
     if (names.empty())
@@ -74,21 +80,32 @@ Function::Proc Base::function(Function::Type type) {
 
 void Base::logVariable(Variable::Type type, void* datum) {
     const StandIn::PlatformCall call;
-    StandIn::record("Ap::Base::logVariable",
-                    std::to_string(static_cast<int>(type)) + ", " +
-                        (datum == TlCadVer   ? "TlCadVer"
-                         : datum == TlCadRev ? "TlCadRev"
-                                             : "?"));
+    StandIn::record("Ap::Base::logVariable", std::to_string(static_cast<int>(type)) + ", " +
+                                                 (datum == TlCadVer   ? "TlCadVer"
+                                                  : datum == TlCadRev ? "TlCadRev"
+                                                                      : "?"));
 }
 
 }  // namespace Ap
 
 namespace Ts {
-int TraceService::init() { StandIn::record("Ts::TraceService::init"); return 0; }
-int TraceService::exit() { StandIn::record("Ts::TraceService::exit"); return 0; }
+int TraceService::init() {
+    StandIn::record("Ts::TraceService::init");
+    return 0;
+}
+int TraceService::exit() {
+    StandIn::record("Ts::TraceService::exit");
+    return 0;
+}
 }  // namespace Ts
 
 namespace TlEs {
-int ErrorService::init() { StandIn::record("TlEs::ErrorService::init"); return 0; }
-int ErrorService::exit() { StandIn::record("TlEs::ErrorService::exit"); return 0; }
+int ErrorService::init() {
+    StandIn::record("TlEs::ErrorService::init");
+    return 0;
+}
+int ErrorService::exit() {
+    StandIn::record("TlEs::ErrorService::exit");
+    return 0;
+}
 }  // namespace TlEs

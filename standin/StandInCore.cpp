@@ -1,9 +1,9 @@
 // Stand-in core library: services, memory, paths, texts, error reporting,
 // the search path, and the journal shared by the whole stand-in.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
 #include <set>
 
 #if defined(_WIN32)
@@ -76,8 +76,12 @@ int service(const char* name) {
 
 namespace StandIn {
 
-void setJournal(bool on) { core().journal_on = on; }
-bool journalOn() { return core().journal_on; }
+void setJournal(bool on) {
+    core().journal_on = on;
+}
+bool journalOn() {
+    return core().journal_on;
+}
 
 void record(const char* function, const std::string& text) {
     CoreState& s = core();
@@ -94,15 +98,23 @@ void record(const char* function, const std::string& text) {
     }
 }
 
-const std::vector<Call>& journal() { return core().journal; }
+const std::vector<Call>& journal() {
+    return core().journal;
+}
 
 namespace {
 int platform_depth = 0;
 }  // namespace
 
-void enterPlatform() noexcept { ++platform_depth; }
-void leavePlatform() noexcept { --platform_depth; }
-int platformDepth() noexcept { return platform_depth; }
+void enterPlatform() noexcept {
+    ++platform_depth;
+}
+void leavePlatform() noexcept {
+    --platform_depth;
+}
+int platformDepth() noexcept {
+    return platform_depth;
+}
 
 std::vector<std::string> journalFunctions() {
     std::vector<std::string> names;
@@ -119,11 +131,17 @@ std::vector<std::string> journalTexts(const char* function) {
     return texts;
 }
 
-void clearJournal() { core().journal.clear(); }
+void clearJournal() {
+    core().journal.clear();
+}
 
-void setJournalSink(std::function<void(const Call&)> sink) { core().sink = std::move(sink); }
+void setJournalSink(std::function<void(const Call&)> sink) {
+    core().sink = std::move(sink);
+}
 
-void atUnload(std::function<int()> check) { unload_check.check = std::move(check); }
+void atUnload(std::function<int()> check) {
+    unload_check.check = std::move(check);
+}
 
 void resetCore() {
     CoreState& s = core();
@@ -139,28 +157,62 @@ void resetCore() {
     s.bad_frees = 0;
 }
 
-void setPathAddResult(int result) { core().path_add_result = result; }
-const std::vector<std::string>& searchPath() { return core().search_path; }
-int errorsDisabled() { return core().errors_disabled; }
-int liveBlocks() { return static_cast<int>(core().blocks.size()); }
-int badFrees() { return core().bad_frees; }
+void setPathAddResult(int result) {
+    core().path_add_result = result;
+}
+const std::vector<std::string>& searchPath() {
+    return core().search_path;
+}
+int errorsDisabled() {
+    return core().errors_disabled;
+}
+int liveBlocks() {
+    return static_cast<int>(core().blocks.size());
+}
+int badFrees() {
+    return core().bad_frees;
+}
 
 }  // namespace StandIn
 
 extern "C" {
 
-int KELM_CDECL KrMemInit(void) { return service("KrMemInit"); }
-int KELM_CDECL KrMemExit(void) { return service("KrMemExit"); }
-int KELM_CDECL KrPathInit(void) { return service("KrPathInit"); }
-int KELM_CDECL KrPathFree(void) { return service("KrPathFree"); }
-int KELM_CDECL KrAcmLoad(void) { return service("KrAcmLoad"); }
-int KELM_CDECL KrAcmFree(void) { return service("KrAcmFree"); }
-int KELM_CDECL KrToolsInit(int, int) { return service("KrToolsInit"); }
-int KELM_CDECL KrToolsExit(void) { return service("KrToolsExit"); }
-int KELM_CDECL KrMathInit(int, int) { return service("KrMathInit"); }
-int KELM_CDECL KrMathExit(void) { return service("KrMathExit"); }
-int KELM_CDECL KrDmgrInit(int, int) { return service("KrDmgrInit"); }
-int KELM_CDECL KrDmgrExit(void) { return service("KrDmgrExit"); }
+int KELM_CDECL KrMemInit(void) {
+    return service("KrMemInit");
+}
+int KELM_CDECL KrMemExit(void) {
+    return service("KrMemExit");
+}
+int KELM_CDECL KrPathInit(void) {
+    return service("KrPathInit");
+}
+int KELM_CDECL KrPathFree(void) {
+    return service("KrPathFree");
+}
+int KELM_CDECL KrAcmLoad(void) {
+    return service("KrAcmLoad");
+}
+int KELM_CDECL KrAcmFree(void) {
+    return service("KrAcmFree");
+}
+int KELM_CDECL KrToolsInit(int, int) {
+    return service("KrToolsInit");
+}
+int KELM_CDECL KrToolsExit(void) {
+    return service("KrToolsExit");
+}
+int KELM_CDECL KrMathInit(int, int) {
+    return service("KrMathInit");
+}
+int KELM_CDECL KrMathExit(void) {
+    return service("KrMathExit");
+}
+int KELM_CDECL KrDmgrInit(int, int) {
+    return service("KrDmgrInit");
+}
+int KELM_CDECL KrDmgrExit(void) {
+    return service("KrDmgrExit");
+}
 
 void* KELM_CDECL KrMemAlloc(unsigned int size) {
     const StandIn::PlatformCall call;

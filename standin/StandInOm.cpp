@@ -157,7 +157,9 @@ void freeAll() {
     s.detached.clear();
 }
 
-std::string text(const char* t) { return t ? t : "(null)"; }
+std::string text(const char* t) {
+    return t ? t : "(null)";
+}
 
 }  // namespace
 
@@ -188,13 +190,21 @@ std::string sessionName(const std::string& documentName) {
     return path;
 }
 
-void addStoredBin(const std::string& name) { om().stored.insert(name); }
+void addStoredBin(const std::string& name) {
+    om().stored.insert(name);
+}
 
-KsObjBin* mapBin(const std::string& name) { return newBin(name); }
+KsObjBin* mapBin(const std::string& name) {
+    return newBin(name);
+}
 
-KsObjBin* bin(const std::string& name) { return lookup(name.c_str()); }
+KsObjBin* bin(const std::string& name) {
+    return lookup(name.c_str());
+}
 
-std::uint64_t serial(const KsObjBin* bin) { return bin ? static_cast<const Bin*>(bin)->serial : 0; }
+std::uint64_t serial(const KsObjBin* bin) {
+    return bin ? static_cast<const Bin*>(bin)->serial : 0;
+}
 
 void dropBin(const std::string& name) {
     auto it = find(name.c_str());
@@ -230,17 +240,33 @@ void setModifyCount(const std::string& name, int count) {
         b->modify_count = count;
 }
 
-void setTargIdx(int result) { om().targ_idx = result; }
-void setBinModified(const std::string& name, int result) { om().modified[name] = result; }
+void setTargIdx(int result) {
+    om().targ_idx = result;
+}
+void setBinModified(const std::string& name, int result) {
+    om().modified[name] = result;
+}
 void setRootModified(const std::string& name, int result, int flag) {
     om().root_modified[name] = RootResult{result, flag};
 }
-void setXnIgnoreBadBin(int setting) { om().ignore_bad_bin = setting; }
-int xnIgnoreBadBin() { return om().ignore_bad_bin; }
-int xnlListDeletes() { return om().xnl_deletes; }
-bool fileOpen(KsObjBin* b) { return b && static_cast<Bin*>(b)->file_open; }
-void setNewBinFails(bool on) { om().new_bin_fails = on; }
-void setCreatedRolesSwapped(bool on) { om().roles_swapped = on; }
+void setXnIgnoreBadBin(int setting) {
+    om().ignore_bad_bin = setting;
+}
+int xnIgnoreBadBin() {
+    return om().ignore_bad_bin;
+}
+int xnlListDeletes() {
+    return om().xnl_deletes;
+}
+bool fileOpen(KsObjBin* b) {
+    return b && static_cast<Bin*>(b)->file_open;
+}
+void setNewBinFails(bool on) {
+    om().new_bin_fails = on;
+}
+void setCreatedRolesSwapped(bool on) {
+    om().roles_swapped = on;
+}
 
 }  // namespace StandIn
 

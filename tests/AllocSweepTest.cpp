@@ -36,7 +36,9 @@ const char* const kRef3 = "Reference-Bin-Three";
 const char* const kRef4 = "Reference-Bin-Four";
 const char* const kVar = "named-variable-long-one";
 
-std::string longText(char c) { return std::string(64, c); }
+std::string longText(char c) {
+    return std::string(64, c);
+}
 
 // Everything one trial works on.
 struct World {
@@ -76,9 +78,13 @@ struct Step {
     std::function<std::string(World&, bool threw)> survived;
 };
 
-std::string ok() { return std::string(); }
+std::string ok() {
+    return std::string();
+}
 
-char* text(const char* t) { return const_cast<char*>(t); }
+char* text(const char* t) {
+    return const_cast<char*>(t);
+}
 
 // A call into the library: only its allocations are made to fail.
 template <class F>
@@ -99,7 +105,8 @@ std::vector<Step> scenario() {
         {"Document constructed and destroyed", nullptr,
          [](World&) { lib([] { ds::Document direct("Standalone-Document-Name"); }); }, nullptr},
         {"appendDirectory", nullptr,
-         [](World& w) { lib([&] { w.sys->appendDirectory("C:\\extra\\search-directory"); }); }, nullptr},
+         [](World& w) { lib([&] { w.sys->appendDirectory("C:\\extra\\search-directory"); }); },
+         nullptr},
         {"setVariable of a slot", nullptr,
          [](World& w) {
              const ds::Variable v(longText('x'));
@@ -137,11 +144,13 @@ std::vector<Step> scenario() {
          [](World&) {
              const ds::Variable v(longText('g'));
              lib([&] { D::Global.setVariable(ds::Variable::Name0, v); });
-         }, nullptr},
+         },
+         nullptr},
         {"addTransactionOp with an argument", nullptr,
          [](World& w) {
              lib([&] {
-                 w.doc(kA)->addTransactionOp(text("Move-an-operation-text"), text("Part-argument-text"));
+                 w.doc(kA)->addTransactionOp(text("Move-an-operation-text"),
+                                             text("Part-argument-text"));
              });
          },
          [](World& w, bool threw) {
@@ -186,9 +195,7 @@ std::vector<Step> scenario() {
          nullptr},
         {"update(UpdateCheckModified | UpdateSnapshot)",
          [](World&) { StandIn::setModifyCount(kRef1, 3); },
-         [](World& w) {
-             w.model.update(w.doc(kA), D::UpdateCheckModified | D::UpdateSnapshot);
-         },
+         [](World& w) { w.model.update(w.doc(kA), D::UpdateCheckModified | D::UpdateSnapshot); },
          nullptr},
         {"update(UpdateRebuild), half kept, half new",
          [](World& w) {
@@ -200,9 +207,12 @@ std::vector<Step> scenario() {
          [](World& w) { w.asCurrent(kA, [&] { w.model.update(w.doc(kA), D::UpdateRebuild); }); },
          nullptr},
         {"update(UpdateRebuild) of a second document",
-         [](World& w) { w.model.listed = {kRef1, kRef3, kA}; },
          [](World& w) {
-             w.asCurrent(kB, [&] { w.model.update(w.doc(kB), D::UpdateRebuild | D::UpdateSnapshot); });
+             w.model.listed = {kRef1, kRef3, kA};
+         },
+         [](World& w) {
+             w.asCurrent(kB,
+                         [&] { w.model.update(w.doc(kB), D::UpdateRebuild | D::UpdateSnapshot); });
          },
          nullptr},
         {"renameDocument, only holder, backup mapped",
@@ -212,8 +222,8 @@ std::vector<Step> scenario() {
              ds::Document* d = w.doc(threw ? kA : kRenamedA);
              return d ? ok() : "the renamed document is not found by its name";
          }},
-        {"renameDocument, shared target", nullptr,
-         [](World& w) { w.model.renameListed(kB, kC); }, nullptr},
+        {"renameDocument, shared target", nullptr, [](World& w) { w.model.renameListed(kB, kC); },
+         nullptr},
         {"Document::rename", nullptr,
          [](World& w) {
              if (ds::Document* d = w.doc(kRenamedA))
@@ -221,7 +231,9 @@ std::vector<Step> scenario() {
          },
          nullptr},
         {"update(UpdateRelease | UpdateRebuild)",
-         [](World& w) { w.model.listed = {kRef2, kRef3}; },
+         [](World& w) {
+             w.model.listed = {kRef2, kRef3};
+         },
          [](World& w) {
              w.asCurrent("Assembly-One-Again", [&] {
                  if (ds::Document* d = w.doc("Assembly-One-Again"))
@@ -243,9 +255,7 @@ std::vector<Step> scenario() {
          },
          nullptr},
         {"createDocument with a listener that creates another",
-         [](World& w) {
-             w.model.on_created = [&w](ds::Document*) { w.model.create(kNested); };
-         },
+         [](World& w) { w.model.on_created = [&w](ds::Document*) { w.model.create(kNested); }; },
          [](World& w) { w.model.create(kPathD); },
          [](World& w, bool) {
              w.model.clearActions();
@@ -260,7 +270,8 @@ std::vector<Step> scenario() {
              });
          },
          nullptr},
-        {"clearDocuments", nullptr, [](World& w) { lib([&] { w.sys->clearDocuments(); }); }, nullptr},
+        {"clearDocuments", nullptr, [](World& w) { lib([&] { w.sys->clearDocuments(); }); },
+         nullptr},
     };
 }
 
@@ -268,18 +279,40 @@ std::vector<Step> scenario() {
 // referenced target handed over, a bin that leaves memory and a newcomer of
 // its name, names cut to 255 bytes, a rename refused.
 std::vector<Step> collidingScenario() {
-    const char* const labels[] = {
-        "create A", "create Z", "free bin A's backup", "Z references A.bak", "rename A C",
-        "create A.bak", "create A", "Z references A", "rename A B", "rename B A", "drop A",
-        "rename B A", "create L255", "create L260", "rename A L260", "Z references B",
-        "free bin B", "Z references B", "drop B", "B renames itself A", "A references A and B",
-        "rename A A.bak", "rename B to A's session bin", "Z releases its references",
-        "delete Z", "rename L255 A", "clear"};
-    std::vector<Step> steps{{"init", nullptr, [](World& w) { lib([&] { w.sys->init(); }); }, nullptr}};
+    const char* const labels[] = {"create A",
+                                  "create Z",
+                                  "free bin A's backup",
+                                  "Z references A.bak",
+                                  "rename A C",
+                                  "create A.bak",
+                                  "create A",
+                                  "Z references A",
+                                  "rename A B",
+                                  "rename B A",
+                                  "drop A",
+                                  "rename B A",
+                                  "create L255",
+                                  "create L260",
+                                  "rename A L260",
+                                  "Z references B",
+                                  "free bin B",
+                                  "Z references B",
+                                  "drop B",
+                                  "B renames itself A",
+                                  "A references A and B",
+                                  "rename A A.bak",
+                                  "rename B to A's session bin",
+                                  "Z releases its references",
+                                  "delete Z",
+                                  "rename L255 A",
+                                  "clear"};
+    std::vector<Step> steps{
+        {"init", nullptr, [](World& w) { lib([&] { w.sys->init(); }); }, nullptr}};
     for (const char* label : labels) {
         const auto& ops = Proof::sequenceAlphabet();
-        auto op = std::find_if(ops.begin(), ops.end(),
-                               [label](const Proof::SequenceOp& o) { return std::string(o.label) == label; });
+        auto op = std::find_if(ops.begin(), ops.end(), [label](const Proof::SequenceOp& o) {
+            return std::string(o.label) == label;
+        });
         if (op == ops.end())
             throw std::logic_error(std::string("no operation ") + label);
         auto run = op->run;
@@ -335,7 +368,8 @@ Trial runTrial(const std::vector<Step>& steps, std::size_t k, long n) {
         } catch (const std::bad_alloc&) {
             threw = true;
         } catch (const std::exception& e) {
-            t.problem += std::string("an exception other than std::bad_alloc came out: ") + e.what() + "\n";
+            t.problem +=
+                std::string("an exception other than std::bad_alloc came out: ") + e.what() + "\n";
         }
         AllocHook::disarm();
         AllocHook::exempt = nullptr;

@@ -25,10 +25,16 @@ struct Scenario {
     std::function<std::string(SystemModel&)> outcome;
 };
 
-std::ostream& operator<<(std::ostream& out, const Scenario& scenario) { return out << scenario.label; }
+std::ostream& operator<<(std::ostream& out, const Scenario& scenario) {
+    return out << scenario.label;
+}
 
-Step make(const std::string& name) { return [name](SystemModel& m) { create(m, name); }; }
-Step del(const char* name) { return [name](SystemModel& m) { remove(m, name); }; }
+Step make(const std::string& name) {
+    return [name](SystemModel& m) { create(m, name); };
+}
+Step del(const char* name) {
+    return [name](SystemModel& m) { remove(m, name); };
+}
 Step ren(const char* from, const std::string& to) {
     return [from, to](SystemModel& m) { rename(m, from, to); };
 }
@@ -44,17 +50,23 @@ Step refs(const char* referencer, std::vector<std::string> names) {
 Step freeBackupOf(const char* document) {
     return [document](SystemModel& m) { mapFree(backupOf(m, document)); };
 }
-Step freeBin(const std::string& name) { return [name](SystemModel&) { mapFree(name); }; }
-Step dropBin(const std::string& name) { return [name](SystemModel& m) { drop(m, name); }; }
+Step freeBin(const std::string& name) {
+    return [name](SystemModel&) { mapFree(name); };
+}
+Step dropBin(const std::string& name) {
+    return [name](SystemModel& m) { drop(m, name); };
+}
 Step clearAll() {
-    return [](SystemModel&) { SystemModel::call([] { ds::System::instance()->clearDocuments(); }); };
+    return
+        [](SystemModel&) { SystemModel::call([] { ds::System::instance()->clearDocuments(); }); };
 }
 
 // The outcome: document `name` is listed under exactly that name.
 std::function<std::string(SystemModel&)> named(const std::string& name) {
     return [name](SystemModel& m) {
         ds::Document* d = m.findListed(name.c_str());
-        return d && d->name() == name ? std::string() : "no document is named " + Proof::shortText(name);
+        return d && d->name() == name ? std::string()
+                                      : "no document is named " + Proof::shortText(name);
     };
 }
 
@@ -151,7 +163,9 @@ TEST_P(CollisionScenario, HoldsStayOnTheirBins) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, CollisionScenario, ::testing::ValuesIn(kScenarios),
-                         [](const ::testing::TestParamInfo<Scenario>& info) { return info.param.label; });
+                         [](const ::testing::TestParamInfo<Scenario>& info) {
+                             return info.param.label;
+                         });
 
 // Every allocation of a rename fails in turn: the document keeps its name,
 // its bins and its holds, and nothing is renamed or unmapped.

@@ -61,8 +61,12 @@ TEST_F(DocumentTest, StatusSaysHowEachBinWasObtained) {
         Journal calls;  // the obtaining calls for both bins
     };
     const Case cases[] = {
-        {Nothing, 1, {"OmBinPtr", "OmBinLocate", "OmDocNewBuf", "OmBinPtr", "OmBinLocate", "OmDocNewBin"}},
-        {Stored, 2, {"OmBinPtr", "OmBinLocate", "OmDocBufInit", "OmBinPtr", "OmBinLocate", "OmDocBinInit"}},
+        {Nothing,
+         1,
+         {"OmBinPtr", "OmBinLocate", "OmDocNewBuf", "OmBinPtr", "OmBinLocate", "OmDocNewBin"}},
+        {Stored,
+         2,
+         {"OmBinPtr", "OmBinLocate", "OmDocBufInit", "OmBinPtr", "OmBinLocate", "OmDocBinInit"}},
         {InMemory, 4, {"OmBinPtr", "OmBinPtr"}},
     };
     for (const Case& c : cases) {
@@ -152,9 +156,9 @@ TEST_F(DocumentTest, ReleaseUnhooksTheGlobals) {
     enum Hook { Neither, Current, Global, Both };
     struct Case {
         Hook hook;
-        bool omIsOg;   // afterwards KgOm == KgOg
-        bool ogNull;   // afterwards KgOg == null
-        bool omNull;   // afterwards KgOm == null
+        bool omIsOg;  // afterwards KgOm == KgOg
+        bool ogNull;  // afterwards KgOg == null
+        bool omNull;  // afterwards KgOm == null
     };
     const Case cases[] = {
         {Neither, false, false, false},

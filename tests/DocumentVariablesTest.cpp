@@ -179,14 +179,12 @@ TEST_F(DocumentVariables, SessionDocumentHoldsStateToo) {
     session.setFlag(Variable::Flag0, false);
 }
 
-const Variable::Name kBadNames[] = {Variable::NameNone, Variable::NameSize,
-                                    static_cast<Variable::Name>(-2),
-                                    static_cast<Variable::Name>(1000),
-                                    static_cast<Variable::Name>(INT_MIN)};
-const Variable::Flag kBadFlags[] = {Variable::FlagNone, Variable::FlagSize,
-                                    static_cast<Variable::Flag>(-2),
-                                    static_cast<Variable::Flag>(1000),
-                                    static_cast<Variable::Flag>(INT_MIN)};
+const Variable::Name kBadNames[] = {
+    Variable::NameNone, Variable::NameSize, static_cast<Variable::Name>(-2),
+    static_cast<Variable::Name>(1000), static_cast<Variable::Name>(INT_MIN)};
+const Variable::Flag kBadFlags[] = {
+    Variable::FlagNone, Variable::FlagSize, static_cast<Variable::Flag>(-2),
+    static_cast<Variable::Flag>(1000), static_cast<Variable::Flag>(INT_MIN)};
 
 #ifndef NDEBUG
 
@@ -281,8 +279,8 @@ TEST_F(DocumentVariablesMemory, LookingUpAllocatesNothing) {
     // Storing an empty Variable in an existing entry copies no key.
     EXPECT_EQ(AllocHook::count([&] { doc->setVariable(key, Variable()); }), 0);
     // Creating an entry does copy the key.
-    EXPECT_GT(AllocHook::count([&] { doc->setVariable("another long key, now created", fallback); }),
-              0);
+    EXPECT_GT(
+        AllocHook::count([&] { doc->setVariable("another long key, now created", fallback); }), 0);
 }
 
 TEST_F(DocumentVariablesMemory, OutOfMemoryLeavesStateAsItWas) {

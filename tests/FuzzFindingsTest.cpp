@@ -46,7 +46,8 @@ TEST_F(FuzzFindings, RenameOfASharedTargetTheDocumentReferences) {
     ASSERT_EQ(holders("A"), 2) << "the two Databases; the own target is not counted";
 
     a->rename("B");
-    EXPECT_EQ(holders("A"), 2) << "the twin's Database, and a's reference now that A is not its target";
+    EXPECT_EQ(holders("A"), 2)
+        << "the twin's Database, and a's reference now that A is not its target";
     EXPECT_EQ(holders("B"), 1) << "a's target Database only";
     a.reset();
     EXPECT_EQ(holders("A"), 1) << "the twin's Database still holds it";

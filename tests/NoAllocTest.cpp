@@ -43,7 +43,8 @@ TEST_F(NoAlloc, ReadPathsAllocateNothing) {
     auto use = [&sink](bool b) { sink = b; };
     const Case cases[] = {
         {"hasVariable, existing name", [&] { use(doc.hasVariable(kVarName)); }},
-        {"hasVariable, missing name", [&] { use(doc.hasVariable("no-such-variable-name-at-all")); }},
+        {"hasVariable, missing name",
+         [&] { use(doc.hasVariable("no-such-variable-name-at-all")); }},
         {"hasVariable, null", [&] { use(doc.hasVariable(nullptr)); }},
         {"variable(const char*), existing name",
          [&] { use(&cdoc.variable(kVarName, fallback) != &fallback); }},

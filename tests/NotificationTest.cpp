@@ -28,8 +28,8 @@ TEST_F(Notification, CreationIsAnnouncedWithTheNewDocumentCurrentAndListed) {
         });
     ds::Document* b = sys->createDocument("B");
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(rec.details, (Strings{"Created(B) active=B listed=A,B",
-                                    "Added(B) active=B listed=A,B"}));
+    EXPECT_EQ(rec.details,
+              (Strings{"Created(B) active=B listed=A,B", "Added(B) active=B listed=A,B"}));
     EXPECT_TRUE(lastIsArg);
     EXPECT_EQ(sys->activeDocument(), a) << "the document current before is current again";
 }
@@ -98,18 +98,36 @@ TEST_F(Notification, AThrowingListenerEndsTheOperation) {
         Strings after;   // listed afterwards
     };
     const Case cases[] = {
-        {"create, documentCreated", Create, &ds::System::documentCreated, {"Created(B)"},
+        {"create, documentCreated",
+         Create,
+         &ds::System::documentCreated,
+         {"Created(B)"},
          {"A", "C", "B"}},
-        {"create, documentAdded", Create, &ds::System::documentAdded,
-         {"Created(B)", "Added(B)"}, {"A", "C", "B"}},
-        {"delete, documentRemoving", Delete, &ds::System::documentRemoving, {"Removing(B)"},
+        {"create, documentAdded",
+         Create,
+         &ds::System::documentAdded,
+         {"Created(B)", "Added(B)"},
+         {"A", "C", "B"}},
+        {"delete, documentRemoving",
+         Delete,
+         &ds::System::documentRemoving,
+         {"Removing(B)"},
          {"A", "B", "C"}},
-        {"delete, documentDeleting", Delete, &ds::System::documentDeleting,
-         {"Removing(B)", "Deleting(B)"}, {"A", "B", "C"}},
-        {"clear, documentRemoving", Clear, &ds::System::documentRemoving,
-         {"Removing(A)", "Deleting(A)", "Removing(B)"}, {"B", "C"}},
-        {"clear, documentDeleting", Clear, &ds::System::documentDeleting,
-         {"Removing(A)", "Deleting(A)", "Removing(B)", "Deleting(B)"}, {"B", "C"}},
+        {"delete, documentDeleting",
+         Delete,
+         &ds::System::documentDeleting,
+         {"Removing(B)", "Deleting(B)"},
+         {"A", "B", "C"}},
+        {"clear, documentRemoving",
+         Clear,
+         &ds::System::documentRemoving,
+         {"Removing(A)", "Deleting(A)", "Removing(B)"},
+         {"B", "C"}},
+        {"clear, documentDeleting",
+         Clear,
+         &ds::System::documentDeleting,
+         {"Removing(A)", "Deleting(A)", "Removing(B)", "Deleting(B)"},
+         {"B", "C"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -130,9 +148,15 @@ TEST_F(Notification, AThrowingListenerEndsTheOperation) {
                         ++later;
                 });
             switch (c.op) {
-            case Create: EXPECT_THROW(sys->createDocument("B"), ListenerError); break;
-            case Delete: EXPECT_THROW(sys->deleteDocument("B"), ListenerError); break;
-            case Clear: EXPECT_THROW(sys->clearDocuments(), ListenerError); break;
+            case Create:
+                EXPECT_THROW(sys->createDocument("B"), ListenerError);
+                break;
+            case Delete:
+                EXPECT_THROW(sys->deleteDocument("B"), ListenerError);
+                break;
+            case Clear:
+                EXPECT_THROW(sys->clearDocuments(), ListenerError);
+                break;
             }
             EXPECT_EQ(rec.events, c.events);
             EXPECT_EQ(later, 0) << "slots after the thrower are not called";

@@ -52,9 +52,15 @@ TEST_F(Reentrancy, TheAnnouncedDocumentCannotBeDeletedByItsListeners) {
                 });
             ds::Document* created = nullptr;
             switch (c.op) {
-            case Create: created = sys->createDocument("B"); break;
-            case Delete: EXPECT_TRUE(sys->deleteDocument("B")); break;
-            case Clear: EXPECT_TRUE(sys->clearDocuments()); break;
+            case Create:
+                created = sys->createDocument("B");
+                break;
+            case Delete:
+                EXPECT_TRUE(sys->deleteDocument("B"));
+                break;
+            case Clear:
+                EXPECT_TRUE(sys->clearDocuments());
+                break;
             }
             EXPECT_EQ(answers, (Strings{c.clearing ? "true" : "false", "B listed"}));
             if (c.op == Create) {
@@ -80,12 +86,13 @@ TEST_F(Reentrancy, AListenerDeletesAnotherDocument) {
         Strings after;
     };
     const Case cases[] = {
-        {"delete A, listener deletes C", false,
+        {"delete A, listener deletes C",
+         false,
          {"Removing(A)", "Removing(C)", "Deleting(C)", "Deleting(A)"},
          {"B"}},
-        {"clear, listener deletes C", true,
-         {"Removing(A)", "Removing(C)", "Deleting(C)", "Deleting(A)", "Removing(B)",
-          "Deleting(B)"},
+        {"clear, listener deletes C",
+         true,
+         {"Removing(A)", "Removing(C)", "Deleting(C)", "Deleting(A)", "Removing(B)", "Deleting(B)"},
          {}},
     };
     for (const Case& c : cases) {
@@ -117,12 +124,10 @@ TEST_F(Reentrancy, AListenerClearsWhileOneDocumentIsDeleted) {
         }
     });
     EXPECT_TRUE(sys->deleteDocument("B"));
-    EXPECT_EQ(rec.details, (Strings{"Removing(B) active=B listed=A,B,C",
-                                    "Removing(A) active=A listed=A,B,C",
-                                    "Deleting(A) active=A listed=A,B,C",
-                                    "Removing(C) active=C listed=B,C",
-                                    "Deleting(C) active=C listed=B,C",
-                                    "Deleting(B) active=B listed=B"}));
+    EXPECT_EQ(rec.details,
+              (Strings{"Removing(B) active=B listed=A,B,C", "Removing(A) active=A listed=A,B,C",
+                       "Deleting(A) active=A listed=A,B,C", "Removing(C) active=C listed=B,C",
+                       "Deleting(C) active=C listed=B,C", "Deleting(B) active=B listed=B"}));
     EXPECT_EQ(sys->count(), 0);
 }
 
@@ -135,8 +140,8 @@ TEST_F(Reentrancy, DocumentsCreatedDuringAClearStayListed) {
         }
     });
     EXPECT_TRUE(sys->clearDocuments());
-    EXPECT_EQ(rec.events, (Strings{"Removing(A)", "Deleting(A)", "Created(Fresh)",
-                                   "Added(Fresh)", "Removing(B)", "Deleting(B)"}));
+    EXPECT_EQ(rec.events, (Strings{"Removing(A)", "Deleting(A)", "Created(Fresh)", "Added(Fresh)",
+                                   "Removing(B)", "Deleting(B)"}));
     EXPECT_EQ(listed(), (Strings{"Fresh"}));
     EXPECT_EQ(holders("Fresh"), 1);
 }
@@ -162,9 +167,15 @@ TEST_F(Reentrancy, TheCurrentDocumentIsDeletedByAListener) {
                     }
                 });
         switch (c.op) {
-        case Create: EXPECT_NE(sys->createDocument("New"), nullptr); break;
-        case Delete: EXPECT_TRUE(sys->deleteDocument("A")); break;
-        case Clear: EXPECT_TRUE(sys->clearDocuments()); break;
+        case Create:
+            EXPECT_NE(sys->createDocument("New"), nullptr);
+            break;
+        case Delete:
+            EXPECT_TRUE(sys->deleteDocument("A"));
+            break;
+        case Clear:
+            EXPECT_TRUE(sys->clearDocuments());
+            break;
         }
         EXPECT_EQ(KgOm, KgOg);
         EXPECT_EQ(sys->activeDocument(), &ds::Document::Global);

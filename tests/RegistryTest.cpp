@@ -1,6 +1,6 @@
 // The registry: creating, finding, renaming and deleting documents by name.
-#include <clocale>
 #include <climits>
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -22,8 +22,8 @@ const struct FoldCase {
 } kFoldCases[] = {
     {"Part1", "PART1", true}, {"", "", true},        {"a-Z_9", "A-z_9", true},
     {"abc", "abd", false},    {"abc", "ab", false},  {"ab", "abc", false},
-    {"[", "{", false},        {"@", "`", false},     // neighbours of the letters
-    {"\xC4", "\xE4", false}, {"a\xFF", "A", false},  // no folding beyond ASCII
+    {"[", "{", false},        {"@", "`", false},      // neighbours of the letters
+    {"\xC4", "\xE4", false},  {"a\xFF", "A", false},  // no folding beyond ASCII
     {"I", "i", true},         {"\xDD", "i", false},   // no locale's dotted or dotless i
 };
 
@@ -35,7 +35,8 @@ TEST(FoldedNames, EqualExactlyWhenEqualAfterFoldingAsciiLetters) {
 // The registry's answers do not change with the C library's locale.
 TEST_F(Registry, LookupsDoNotDependOnTheLocale) {
     const char* chosen = nullptr;
-    for (const char* locale : {"de_DE.ISO-8859-1", "tr_TR.ISO-8859-9", "en_US.ISO-8859-1", "C.UTF-8", ""})
+    for (const char* locale :
+         {"de_DE.ISO-8859-1", "tr_TR.ISO-8859-9", "en_US.ISO-8859-1", "C.UTF-8", ""})
         if ((chosen = std::setlocale(LC_ALL, locale)) != nullptr)
             break;
     ASSERT_NE(chosen, nullptr) << "no locale but C";
@@ -43,8 +44,8 @@ TEST_F(Registry, LookupsDoNotDependOnTheLocale) {
         if (!*c.a)
             continue;
         ASSERT_NE(sys->createDocument(c.a), nullptr) << c.a;
-        EXPECT_EQ(sys->document(c.b) != nullptr, c.equal) << '"' << c.a << "\" vs \"" << c.b
-                                                          << "\" in " << chosen;
+        EXPECT_EQ(sys->document(c.b) != nullptr, c.equal)
+            << '"' << c.a << "\" vs \"" << c.b << "\" in " << chosen;
         sys->clearDocuments();
     }
     std::setlocale(LC_ALL, "C");
@@ -125,11 +126,11 @@ TEST_F(Registry, Rename) {
         Strings after;
     };
     const Case cases[] = {
-        {"Z", "D", false, {"A", "B"}},   // no such document: nothing to rename
+        {"Z", "D", false, {"A", "B"}},  // no such document: nothing to rename
         {"Z", "A", false, {"A", "B"}},
-        {"A", "a", false, {"A", "B"}},   // matches the document itself
-        {"A", "b", false, {"A", "B"}},   // taken by another
-        {"A", "D", true, {"D", "B"}},    // stays at its position
+        {"A", "a", false, {"A", "B"}},  // matches the document itself
+        {"A", "b", false, {"A", "B"}},  // taken by another
+        {"A", "D", true, {"D", "B"}},   // stays at its position
         {"b", "Bee", true, {"A", "Bee"}},
     };
     for (const Case& c : cases) {
@@ -166,10 +167,9 @@ TEST_F(Registry, ClearingTellsAndDeletesEachDocumentInTurn) {
             aGoneBeforeB = !mapped("A") && sys->count() == 1;
     });
     EXPECT_TRUE(sys->clearDocuments());
-    EXPECT_EQ(rec.details, (Strings{"Removing(A) active=A listed=A,B",
-                                    "Deleting(A) active=A listed=A,B",
-                                    "Removing(B) active=B listed=B",
-                                    "Deleting(B) active=B listed=B"}));
+    EXPECT_EQ(rec.details,
+              (Strings{"Removing(A) active=A listed=A,B", "Deleting(A) active=A listed=A,B",
+                       "Removing(B) active=B listed=B", "Deleting(B) active=B listed=B"}));
     EXPECT_TRUE(aGoneBeforeB);
     EXPECT_EQ(sys->count(), 0);
     EXPECT_FALSE(mapped("A"));

@@ -6,8 +6,8 @@
 
 #include <cstring>
 #include <initializer_list>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,13 +35,11 @@ Calls join(std::initializer_list<Calls> groups) {
 const Calls kBufferCheck = {"OmDocBufPath(B)", "OmBinPtr(S:\\sessions\\B.ses)"};
 const Calls kTargetCheck = {"OmNameGet(A)", "OmBinPtr(B)"};
 const Calls kBackupLookup = {"OmBinBakBinName(A)", "OmBinPtr(A.bak)"};
-const Calls kBufferMove = {"OmBinFileClose(S:\\sessions\\A.ses)",
-                           "OmNameGet(S:\\sessions\\A.ses)",
-                           "OmBinRemove(S:\\sessions\\A.ses)",
-                           "OmNameSet(S:\\sessions\\A.ses, S:\\sessions\\B.ses)",
-                           "KrStrCpy(S:\\sessions\\B.ses)",
-                           "OmBinMap(S:\\sessions\\B.ses)",
-                           "OmBinFileOpen(S:\\sessions\\B.ses)"};
+const Calls kBufferMove = {
+    "OmBinFileClose(S:\\sessions\\A.ses)", "OmNameGet(S:\\sessions\\A.ses)",
+    "OmBinRemove(S:\\sessions\\A.ses)",    "OmNameSet(S:\\sessions\\A.ses, S:\\sessions\\B.ses)",
+    "KrStrCpy(S:\\sessions\\B.ses)",       "OmBinMap(S:\\sessions\\B.ses)",
+    "OmBinFileOpen(S:\\sessions\\B.ses)"};
 const Calls kTargetOwn = {"OmNameGet(A)", "OmBinRemove(A)", "OmNameSet(A, B)", "OmBinMap(B)"};
 const Calls kRootSync = {"OmRootSync(B, B)"};
 const Calls kTargetHandOver = {"OmBinFileClose(A)", "KrStrCpy(D:\\reopen\\A)", "OmBinFileOpen(A)",
@@ -73,14 +71,16 @@ struct OrderCase {
     const char* label;
     bool shared_buffer;
     bool shared_target;
-    bool backup;        // "A.bak" is in memory
-    bool root_sync;     // the target bin's root_sync byte
-    bool name_sync;     // KgOmNameSync
-    bool new_stored;    // OmBinLocate finds "B"
+    bool backup;      // "A.bak" is in memory
+    bool root_sync;   // the target bin's root_sync byte
+    bool name_sync;   // KgOmNameSync
+    bool new_stored;  // OmBinLocate finds "B"
     Calls calls;
 };
 
-void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const OrderCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class RenameOrder : public Rename, public ::testing::WithParamInterface<OrderCase> {};
 
@@ -110,10 +110,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OrderCase{"OnlyHolder", false, false, false, false, false, false,
                   join({kBufferCheck, kTargetCheck, kBackupLookup, kBufferMove, kTargetOwn})},
-        OrderCase{"OnlyHolderWithBackup", false, false, true, false, false, false,
-                  join({kBufferCheck, kTargetCheck, kBackupLookup, kBufferMove, kTargetOwn, kBackupOwn})},
-        OrderCase{"RootSyncBothOn", false, false, false, true, true, false,
-                  join({kBufferCheck, kTargetCheck, kBackupLookup, kBufferMove, kTargetOwn, kRootSync})},
+        OrderCase{
+            "OnlyHolderWithBackup", false, false, true, false, false, false,
+            join({kBufferCheck, kTargetCheck, kBackupLookup, kBufferMove, kTargetOwn, kBackupOwn})},
+        OrderCase{
+            "RootSyncBothOn", false, false, false, true, true, false,
+            join({kBufferCheck, kTargetCheck, kBackupLookup, kBufferMove, kTargetOwn, kRootSync})},
         OrderCase{"RootSyncBinOnly", false, false, false, true, false, false,
                   join({kBufferCheck, kTargetCheck, kBackupLookup, kBufferMove, kTargetOwn})},
         OrderCase{"RootSyncSwitchOnly", false, false, false, false, true, false,
@@ -121,14 +123,17 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"SharedBuffer", true, false, false, false, false, false,
                   join({kTargetCheck, kBackupLookup, kTargetOwn})},
         OrderCase{"SharedTargetLocated", false, true, false, false, false, true,
-                  join({kBufferCheck, kTargetCheck, kBackupLookup, kBufferMove, kTargetHandOver, kLocated})},
+                  join({kBufferCheck, kTargetCheck, kBackupLookup, kBufferMove, kTargetHandOver,
+                        kLocated})},
         OrderCase{"SharedTargetCreated", false, true, false, false, false, false,
-                  join({kBufferCheck, kTargetCheck, kBackupLookup, kBufferMove, kTargetHandOver, kCreated})},
+                  join({kBufferCheck, kTargetCheck, kBackupLookup, kBufferMove, kTargetHandOver,
+                        kCreated})},
         OrderCase{"SharedTargetNoRootSync", false, true, false, true, true, false,
-                  join({kBufferCheck, kTargetCheck, kBackupLookup, kBufferMove, kTargetHandOver, kCreated})},
+                  join({kBufferCheck, kTargetCheck, kBackupLookup, kBufferMove, kTargetHandOver,
+                        kCreated})},
         OrderCase{"SharedTargetWithBackup", false, true, true, false, false, false,
-                  join({kBufferCheck, kTargetCheck, kBackupLookup, kBufferMove, kTargetHandOver, kCreated,
-                        kBackupUnchanged})},
+                  join({kBufferCheck, kTargetCheck, kBackupLookup, kBufferMove, kTargetHandOver,
+                        kCreated, kBackupUnchanged})},
         OrderCase{"BothShared", true, true, false, false, false, true,
                   join({kTargetCheck, kBackupLookup, kTargetHandOver, kLocated})}),
     [](const ::testing::TestParamInfo<OrderCase>& info) { return info.param.label; });
@@ -199,14 +204,16 @@ TEST_F(Rename, SharedBufferIsLeftAlone) {
 // Which of the record's three working fields held the old target bin.
 struct HandOverCase {
     const char* label;
-    bool new_stored;   // OmBinLocate finds "B"
+    bool new_stored;  // OmBinLocate finds "B"
     bool primary;
     bool secondary;
     bool active;
     std::uint16_t gained;  // bit added to target_status
 };
 
-void PrintTo(const HandOverCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const HandOverCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class RenameHandOver : public Rename, public ::testing::WithParamInterface<HandOverCase> {};
 

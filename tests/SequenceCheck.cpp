@@ -83,7 +83,8 @@ std::string describe(const std::vector<int>& sequence) {
 #if !defined(_WIN32)
 // One worker's results as lines of text: totals, then each violation.
 std::string encode(const Totals& totals) {
-    std::string text = std::to_string(totals.sequences) + " " + std::to_string(totals.operations) + "\n";
+    std::string text =
+        std::to_string(totals.sequences) + " " + std::to_string(totals.operations) + "\n";
     for (const Violation& v : totals.violations) {
         for (int op : v.sequence)
             text += std::to_string(op) + " ";
@@ -109,7 +110,8 @@ void decodeInto(const std::string& text, Totals& totals) {
         Violation v;
         const char* cursor = line.c_str();
         char* after = nullptr;
-        for (long op = std::strtol(cursor, &after, 10); after != cursor; op = std::strtol(cursor, &after, 10)) {
+        for (long op = std::strtol(cursor, &after, 10); after != cursor;
+             op = std::strtol(cursor, &after, 10)) {
             v.sequence.push_back(static_cast<int>(op));
             cursor = after;
         }
@@ -202,7 +204,9 @@ int main(int argc, char** argv) {
     if (totals.violations.empty())
         return 0;
     std::stable_sort(totals.violations.begin(), totals.violations.end(),
-                     [](const Violation& a, const Violation& b) { return a.sequence.size() < b.sequence.size(); });
+                     [](const Violation& a, const Violation& b) {
+                         return a.sequence.size() < b.sequence.size();
+                     });
     const std::size_t shown = std::min<std::size_t>(totals.violations.size(), 10);
     std::printf("the %zu shortest:\n", shown);
     for (std::size_t i = 0; i < shown; ++i)

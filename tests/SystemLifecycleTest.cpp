@@ -9,13 +9,26 @@ namespace {
 using Lifecycle = SystemTest;
 using Strings = std::vector<std::string>;
 
-const Strings initCalls = {
-    "Ap::Base::logVariable", "Ap::Base::logVariable", "Ts::TraceService::init",
-    "TlEs::ErrorService::init", "KrMemInit", "KrPathInit", "KrAcmLoad", "KrToolsInit",
-    "KrMathInit", "KrDmgrInit", "KrOmInit"};
-const Strings exitCalls = {"KrOmExit",  "KrDmgrExit", "KrMathExit",
-                           "KrToolsExit", "KrAcmFree", "KrPathFree",
-                           "KrMemExit", "TlEs::ErrorService::exit", "Ts::TraceService::exit"};
+const Strings initCalls = {"Ap::Base::logVariable",
+                           "Ap::Base::logVariable",
+                           "Ts::TraceService::init",
+                           "TlEs::ErrorService::init",
+                           "KrMemInit",
+                           "KrPathInit",
+                           "KrAcmLoad",
+                           "KrToolsInit",
+                           "KrMathInit",
+                           "KrDmgrInit",
+                           "KrOmInit"};
+const Strings exitCalls = {"KrOmExit",
+                           "KrDmgrExit",
+                           "KrMathExit",
+                           "KrToolsExit",
+                           "KrAcmFree",
+                           "KrPathFree",
+                           "KrMemExit",
+                           "TlEs::ErrorService::exit",
+                           "Ts::TraceService::exit"};
 
 TEST_F(Lifecycle, InitFixesTheGlobalAndTheCurrentRecord) {
     createAll({"A"});
@@ -94,7 +107,8 @@ TEST_F(Lifecycle, AppendDirectoryReportsThePlatformsAnswer) {
         int platformResult;
         bool expected;
     };
-    for (const Case& c : {Case{0, true}, Case{1, false}, Case{-1, false}, Case{0x7fffffff, false}}) {
+    for (const Case& c :
+         {Case{0, true}, Case{1, false}, Case{-1, false}, Case{0x7fffffff, false}}) {
         StandIn::resetCore();
         StandIn::setJournal(true);
         StandIn::setPathAddResult(c.platformResult);

@@ -149,8 +149,16 @@ TEST_F(UpdateTest, ReleaseAndRebuildNeedTheCurrentTarget) {
              KgOm = unbound->object();
              return unbound.get();
          }},
-        {"OmTargIdx 0", [this] { StandIn::setTargIdx(0); return doc.get(); }},
-        {"OmTargIdx negative", [this] { StandIn::setTargIdx(-1); return doc.get(); }},
+        {"OmTargIdx 0",
+         [this] {
+             StandIn::setTargIdx(0);
+             return doc.get();
+         }},
+        {"OmTargIdx negative",
+         [this] {
+             StandIn::setTargIdx(-1);
+             return doc.get();
+         }},
         {"another document current",
          [this] {
              other = std::make_unique<ds::Document>("Other");
@@ -206,9 +214,9 @@ TEST_F(UpdateTest, CurrentTargetTestIsMadeForEachPass) {
 TEST_F(UpdateTest, RebuildMovesHoldsAndUnmapsUnheldDroppedBins) {
     struct Case {
         const char* name;
-        Names first;                          // list of a first rebuild; none when empty
+        Names first;  // list of a first rebuild; none when empty
         std::function<void()> between;
-        Names list;                           // list of the rebuild under test
+        Names list;  // list of the rebuild under test
         Holders holders;
         Names keys;
         Names unmapped;
@@ -218,38 +226,97 @@ TEST_F(UpdateTest, RebuildMovesHoldsAndUnmapsUnheldDroppedBins) {
         {"first rebuild", {}, none, {"A", "B"}, {{"A", 1}, {"B", 1}}, {"A", "B"}, {}},
         {"kept", {"A", "B"}, none, {"B", "A"}, {{"A", 1}, {"B", 1}}, {"A", "B"}, {}},
         {"added", {"A"}, none, {"A", "B"}, {{"A", 1}, {"B", 1}}, {"A", "B"}, {}},
-        {"dropped, unheld, backup left alone", {"A", "B"},
-         [] { StandIn::mapBin("A.bak"); }, {"B"},
-         {{"A", -1}, {"A.bak", 0}, {"B", 1}}, {"B"}, {"A"}},
-        {"dropped, modified", {"A", "B"},
-         [] { StandIn::setBinModified("A", 1); }, {"B"},
-         {{"A", 0}, {"B", 1}}, {"B"}, {}},
-        {"dropped, root modified", {"A", "B"},
-         [] { StandIn::setRootModified("A", 1, 0); }, {"B"},
-         {{"A", 0}, {"B", 1}}, {"B"}, {}},
-        {"dropped, root flag set", {"A", "B"},
-         [] { StandIn::setRootModified("A", 0, 1); }, {"B"},
-         {{"A", 0}, {"B", 1}}, {"B"}, {}},
-        {"dropped, wrapped by another document's database", {"A", "B"},
-         [this] { other = std::make_unique<ds::Document>("A"); }, {"B"},
-         {{"A", 1}, {"B", 1}}, {"B"}, {}},
-        {"dropped, referenced by another document", {"A", "B"},
-         [this] { otherReferences({"A"}); }, {"B"},
-         {{"A", 1}, {"B", 1}}, {"B"}, {}},
-        {"all dropped, in key order", {"C", "A", "B"}, none, {},
-         {{"A", -1}, {"B", -1}, {"C", -1}}, {}, {"A", "B", "C"}},
-        {"listed bin not in memory", {}, none, {"A", "Missing"},
-         {{"A", 1}, {"Missing", -1}}, {"A"}, {}},
-        {"old entry's bin left memory", {"A", "B"},
-         [] { StandIn::dropBin("B"); }, {"A"}, {{"A", 1}}, {"A"}, {}},
-        {"own target listed, never counted", {}, none, {"Doc", "A"},
-         {{"Doc", 1}, {"A", 1}}, {"A", "Doc"}, {}},
-        {"own target dropped, stays mapped", {"Doc", "A"}, none, {"A"},
-         {{"Doc", 1}, {"A", 1}}, {"A"}, {}},
-        {"duplicate entries take one hold", {}, none, {"A", "A", "B", "A"},
-         {{"A", 1}, {"B", 1}}, {"A", "B"}, {}},
-        {"duplicate entries leave no count behind", {"A", "A", "B"}, none, {"B"},
-         {{"A", -1}, {"B", 1}}, {"B"}, {"A"}},
+        {"dropped, unheld, backup left alone",
+         {"A", "B"},
+         [] { StandIn::mapBin("A.bak"); },
+         {"B"},
+         {{"A", -1}, {"A.bak", 0}, {"B", 1}},
+         {"B"},
+         {"A"}},
+        {"dropped, modified",
+         {"A", "B"},
+         [] { StandIn::setBinModified("A", 1); },
+         {"B"},
+         {{"A", 0}, {"B", 1}},
+         {"B"},
+         {}},
+        {"dropped, root modified",
+         {"A", "B"},
+         [] { StandIn::setRootModified("A", 1, 0); },
+         {"B"},
+         {{"A", 0}, {"B", 1}},
+         {"B"},
+         {}},
+        {"dropped, root flag set",
+         {"A", "B"},
+         [] { StandIn::setRootModified("A", 0, 1); },
+         {"B"},
+         {{"A", 0}, {"B", 1}},
+         {"B"},
+         {}},
+        {"dropped, wrapped by another document's database",
+         {"A", "B"},
+         [this] { other = std::make_unique<ds::Document>("A"); },
+         {"B"},
+         {{"A", 1}, {"B", 1}},
+         {"B"},
+         {}},
+        {"dropped, referenced by another document",
+         {"A", "B"},
+         [this] { otherReferences({"A"}); },
+         {"B"},
+         {{"A", 1}, {"B", 1}},
+         {"B"},
+         {}},
+        {"all dropped, in key order",
+         {"C", "A", "B"},
+         none,
+         {},
+         {{"A", -1}, {"B", -1}, {"C", -1}},
+         {},
+         {"A", "B", "C"}},
+        {"listed bin not in memory",
+         {},
+         none,
+         {"A", "Missing"},
+         {{"A", 1}, {"Missing", -1}},
+         {"A"},
+         {}},
+        {"old entry's bin left memory",
+         {"A", "B"},
+         [] { StandIn::dropBin("B"); },
+         {"A"},
+         {{"A", 1}},
+         {"A"},
+         {}},
+        {"own target listed, never counted",
+         {},
+         none,
+         {"Doc", "A"},
+         {{"Doc", 1}, {"A", 1}},
+         {"A", "Doc"},
+         {}},
+        {"own target dropped, stays mapped",
+         {"Doc", "A"},
+         none,
+         {"A"},
+         {{"Doc", 1}, {"A", 1}},
+         {"A"},
+         {}},
+        {"duplicate entries take one hold",
+         {},
+         none,
+         {"A", "A", "B", "A"},
+         {{"A", 1}, {"B", 1}},
+         {"A", "B"},
+         {}},
+        {"duplicate entries leave no count behind",
+         {"A", "A", "B"},
+         none,
+         {"B"},
+         {{"A", -1}, {"B", 1}},
+         {"B"},
+         {"A"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -378,14 +445,16 @@ TEST_F(UpdateTest, CheckDeletesTheTransactionListOnceAndStops) {
              StandIn::setModifyCount("B", 9);
              StandIn::dropBin("C");
          },
-         1, {"A", "B"}},
+         1,
+         {"A", "B"}},
         {"no current target needed",
          [] {
              StandIn::setTargIdx(0);
              KgOm = nullptr;
              StandIn::setModifyCount("B", 6);
          },
-         1, {"A", "B"}},
+         1,
+         {"A", "B"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -408,8 +477,8 @@ TEST_F(UpdateTest, CheckDeletesTheTransactionListOnceAndStops) {
             for (const auto& fn : StandIn::journalFunctions())
                 if (fn.rfind("OmDocXn", 0) == 0)
                     order.push_back(fn);
-            EXPECT_EQ(order, (Names{"OmDocXnIgnoreBadBin", "OmDocXnlListDelete",
-                                    "OmDocXnIgnoreBadBin"}));
+            EXPECT_EQ(order,
+                      (Names{"OmDocXnIgnoreBadBin", "OmDocXnlListDelete", "OmDocXnIgnoreBadBin"}));
         }
         EXPECT_EQ(StandIn::xnIgnoreBadBin(), 7);
     }
@@ -430,8 +499,13 @@ TEST_F(UpdateTest, IsReferencedModifiedComparesSigned) {
         bool modified;
     };
     const Case cases[] = {
-        {5, 6, true},  {5, 5, false},  {5, 0, false},          {-1, 0, true},
-        {0, -1, false}, {INT_MIN, INT_MAX, true}, {INT_MAX, INT_MIN, false},
+        {5, 6, true},
+        {5, 5, false},
+        {5, 0, false},
+        {-1, 0, true},
+        {0, -1, false},
+        {INT_MIN, INT_MAX, true},
+        {INT_MAX, INT_MIN, false},
     };
     EXPECT_FALSE(doc->isReferencedModified());  // empty map
     for (const Case& c : cases) {
@@ -496,7 +570,10 @@ TEST_F(UpdateTest, PassesRunInFixedOrder) {
         {Check | Rebuild, 1, {{"A", 1}, {"B", -1}, {"C", 1}}, {"A", "C"}, false},
         {Check | Snapshot, 1, {{"A", 1}, {"B", 1}, {"C", 0}}, {"A", "B"}, false},
         {Rebuild | Snapshot, 0, {{"A", 1}, {"B", -1}, {"C", 1}}, {"A", "C"}, false},
-        {Release | Check | Rebuild | Snapshot, 0, {{"A", 1}, {"B", 0}, {"C", 1}}, {"A", "C"},
+        {Release | Check | Rebuild | Snapshot,
+         0,
+         {{"A", 1}, {"B", 0}, {"C", 1}},
+         {"A", "C"},
          false},
     };
     for (const Case& c : cases) {

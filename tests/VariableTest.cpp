@@ -35,7 +35,9 @@ int Probe::live = 0;
 int Probe::copies = 0;
 bool Probe::throwOnCopy = false;
 
-int valueOf(const Variable& v) { return boost::any_cast<const Probe&>(v.toAny()).value; }
+int valueOf(const Variable& v) {
+    return boost::any_cast<const Probe&>(v.toAny()).value;
+}
 
 class VariableTest : public ::testing::Test {
 protected:
@@ -135,7 +137,10 @@ struct Counted : Object::Content {
 
 TEST(ObjectTest, DestroysWhatItHolds) {
     int alive = 0;
-    { Object o(new Counted(&alive)); EXPECT_EQ(alive, 1); }
+    {
+        Object o(new Counted(&alive));
+        EXPECT_EQ(alive, 1);
+    }
     EXPECT_EQ(alive, 0);
     Object empty;  // holding nothing is fine
     EXPECT_EQ(empty.content(), nullptr);

@@ -31,9 +31,13 @@ inline std::atomic<long> counted{0};      // successful allocations not exempted
 inline bool (*exempt)() = nullptr;
 
 /// Makes the n-th allocation from now fail (n >= 1), and only that one.
-inline void failNth(long n) { countdown = n; }
+inline void failNth(long n) {
+    countdown = n;
+}
 /// Stops failing allocations.
-inline void disarm() { countdown = 0; }
+inline void disarm() {
+    countdown = 0;
+}
 
 inline bool shouldFail() {
     long left = countdown.load();
@@ -66,7 +70,9 @@ inline void* allocate(std::size_t size) {
 }
 
 /// Frees what either side allocated: both use the C runtime's heap.
-inline void release(void* p) noexcept { std::free(p); }
+inline void release(void* p) noexcept {
+    std::free(p);
+}
 
 #if defined(DS_TEST_ALLOC_HOOK)
 /// Sets the library's hook when the program starts and clears it at exit.
@@ -102,17 +108,33 @@ long count(F&& f) {
 template class std::basic_string<char>;
 #endif
 
-void* operator new(std::size_t size) { return AllocHook::allocate(size); }
-void* operator new[](std::size_t size) { return AllocHook::allocate(size); }
+void* operator new(std::size_t size) {
+    return AllocHook::allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return AllocHook::allocate(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     return AllocHook::tryAllocate(size);
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     return AllocHook::tryAllocate(size);
 }
-void operator delete(void* p) noexcept { AllocHook::release(p); }
-void operator delete[](void* p) noexcept { AllocHook::release(p); }
-void operator delete(void* p, std::size_t) noexcept { AllocHook::release(p); }
-void operator delete[](void* p, std::size_t) noexcept { AllocHook::release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { AllocHook::release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { AllocHook::release(p); }
+void operator delete(void* p) noexcept {
+    AllocHook::release(p);
+}
+void operator delete[](void* p) noexcept {
+    AllocHook::release(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    AllocHook::release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    AllocHook::release(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    AllocHook::release(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    AllocHook::release(p);
+}

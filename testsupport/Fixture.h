@@ -19,9 +19,7 @@ protected:
         KgOg = ds::Document::Global.object();
         KgOm = KgOg;
     }
-    void TearDown() override {
-        StandIn::reset();
-    }
+    void TearDown() override { StandIn::reset(); }
 
     static int holders(const std::string& bin) {
         KsObjBin* b = StandIn::bin(bin);

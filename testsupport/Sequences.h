@@ -30,8 +30,12 @@ struct SequenceOp {
 
 namespace sequence_ops {
 
-inline void create(SystemModel& model, const std::string& name) { model.create(name.c_str()); }
-inline void remove(SystemModel& model, const char* name) { model.remove(name); }
+inline void create(SystemModel& model, const std::string& name) {
+    model.create(name.c_str());
+}
+inline void remove(SystemModel& model, const char* name) {
+    model.remove(name);
+}
 inline void rename(SystemModel& model, const char* from, const std::string& to) {
     model.renameListed(from, to.c_str());
 }
@@ -108,8 +112,10 @@ inline const std::vector<SequenceOp>& sequenceAlphabet() {
         {"rename A L260", [](SystemModel& m) { rename(m, "A", name260()); }},
         {"rename L255 A", [](SystemModel& m) { rename(m, name255().c_str(), "A"); }},
         {"rename A C", [](SystemModel& m) { rename(m, "A", "C"); }},
-        {"rename B to A's session bin", [](SystemModel& m) { rename(m, "B", StandIn::sessionName("A")); }},
-        {"B renames itself A", [](SystemModel& m) {
+        {"rename B to A's session bin",
+         [](SystemModel& m) { rename(m, "B", StandIn::sessionName("A")); }},
+        {"B renames itself A",
+         [](SystemModel& m) {
              if (ds::Document* d = m.findListed("B"))
                  m.rename(d, "A");
          }},
@@ -117,7 +123,10 @@ inline const std::vector<SequenceOp>& sequenceAlphabet() {
         {"Z references A", [](SystemModel& m) { references(m, "Z", {"A"}); }},
         {"Z references B", [](SystemModel& m) { references(m, "Z", {"B"}); }},
         {"A references A.bak", [](SystemModel& m) { references(m, "A", {"A.bak"}); }},
-        {"A references A and B", [](SystemModel& m) { references(m, "A", {"A", "B"}); }},
+        {"A references A and B",
+         [](SystemModel& m) {
+             references(m, "A", {"A", "B"});
+         }},
         {"Z releases its references", [](SystemModel& m) { releaseReferences(m, "Z"); }},
         {"free bin A's backup", [](SystemModel& m) { mapFree(backupOf(m, "A")); }},
         {"free bin B", [](SystemModel&) { mapFree("B"); }},
@@ -125,7 +134,8 @@ inline const std::vector<SequenceOp>& sequenceAlphabet() {
         {"drop A.bak", [](SystemModel& m) { drop(m, "A.bak"); }},
         {"drop B", [](SystemModel& m) { drop(m, "B"); }},
         {"drop A", [](SystemModel& m) { drop(m, "A"); }},
-        {"clear", [](SystemModel&) { SystemModel::call([] { ds::System::instance()->clearDocuments(); }); }},
+        {"clear",
+         [](SystemModel&) { SystemModel::call([] { ds::System::instance()->clearDocuments(); }); }},
     };
     return ops;
 }
@@ -153,8 +163,8 @@ inline std::string runSequence(SystemModel& model, const std::vector<int>& seque
         ops[static_cast<std::size_t>(sequence[i])].run(model);
         std::string problems = model.violations();
         if (!problems.empty())
-            return "after " + std::string(ops[static_cast<std::size_t>(sequence[i])].label) + ":\n" +
-                   problems;
+            return "after " + std::string(ops[static_cast<std::size_t>(sequence[i])].label) +
+                   ":\n" + problems;
     }
     SystemModel::call([] { ds::System::instance()->clearDocuments(); });
     std::string problems = model.violations() + heldAfterClear();

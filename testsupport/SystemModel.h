@@ -96,7 +96,7 @@ public:
         // Host state, for programs that model it: slot values (-1: empty),
         // named values (-1: an empty entry), flags, the transaction log.
         int slots[ds::Variable::NameSize] = {-1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                              -1, -1, -1, -1, -1, -1, -1, -1, -1};
+                                             -1, -1, -1, -1, -1, -1, -1, -1, -1};
         std::map<std::string, int> named;
         bool flags[ds::Variable::FlagSize] = {false, false};
         std::vector<std::string> log;
@@ -202,7 +202,9 @@ public:
     }
 
     const std::vector<ds::Document*>& listedDocs() const { return order_; }
-    bool live(const ds::Document* d) const { return docs_.count(const_cast<ds::Document*>(d)) != 0; }
+    bool live(const ds::Document* d) const {
+        return docs_.count(const_cast<ds::Document*>(d)) != 0;
+    }
     const Doc& doc(ds::Document* d) const { return docs_.at(d); }
     Doc& state(ds::Document* d) { return docs_.at(d); }
 
@@ -297,7 +299,8 @@ public:
             return false;
         return std::any_of(order_.begin(), order_.end(), [&](ds::Document* d) {
             const std::string& other = docs_.at(d).name;
-            return d != renamed && other.size() >= cut && other.compare(0, cut, wanted, 0, cut) == 0;
+            return d != renamed && other.size() >= cut &&
+                   other.compare(0, cut, wanted, 0, cut) == 0;
         });
     }
 
@@ -309,7 +312,8 @@ public:
         KsObjBin* buffer = nullptr;
         KsObjBin* target = nullptr;
         std::string target_name;
-        std::map<std::string, std::pair<std::uint64_t, std::int32_t>> bins;  // name -> serial, map_count
+        std::map<std::string, std::pair<std::uint64_t, std::int32_t>>
+            bins;  // name -> serial, map_count
         bool accepted = false;
     };
 
@@ -464,9 +468,11 @@ public:
         for (ds::Document* d : order_) {
             const Doc& m = docs_.at(d);
             if (m.name != d->name())
-                out << "document " << shortText(m.name) << " is named " << shortText(d->name()) << "\n";
+                out << "document " << shortText(m.name) << " is named " << shortText(d->name())
+                    << "\n";
             if (sys->document(d->name()) != findListed(d->name()))
-                out << "document(" << shortText(m.name) << ") is not the first listed of that name\n";
+                out << "document(" << shortText(m.name)
+                    << ") is not the first listed of that name\n";
             bool modified = false;
             for (const auto& ref : m.refs) {
                 KsObjBin* bin = StandIn::bin(ref.first);
@@ -476,8 +482,9 @@ public:
                 if (ref.second.held != 0) {
                     auto held = names.find(ref.second.held);
                     if (held != names.end() && held->second != ref.first)
-                        out << "the bin " << shortText(m.name) << " holds as " << shortText(ref.first)
-                            << " was renamed to " << shortText(held->second) << "\n";
+                        out << "the bin " << shortText(m.name) << " holds as "
+                            << shortText(ref.first) << " was renamed to " << shortText(held->second)
+                            << "\n";
                 }
             }
             if (check_target_names) {
@@ -487,11 +494,13 @@ public:
                         << shortText(OmNameGet(target)) << "\n";
             }
             if (d->isReferencedModified() != modified)
-                out << "isReferencedModified of " << shortText(m.name) << " is " << !modified << "\n";
+                out << "isReferencedModified of " << shortText(m.name) << " is " << !modified
+                    << "\n";
             for (ds::Database* db : {d->bufferDatabase(), d->targetDatabase()}) {
                 KsObjBin* bin = binOf(db);
                 if (bin && StandIn::bin(OmNameGet(bin)) != bin)
-                    out << "a database of " << shortText(m.name) << " wraps a bin that is not mapped\n";
+                    out << "a database of " << shortText(m.name)
+                        << " wraps a bin that is not mapped\n";
             }
         }
 
@@ -578,9 +587,8 @@ private:
         });
     }
     void added(ds::Document* d) {
-        act(on_added, d, [&] {
-            expect(live(d), "documentAdded announced a document that is not live");
-        });
+        act(on_added, d,
+            [&] { expect(live(d), "documentAdded announced a document that is not live"); });
     }
     void removing(ds::Document* d) {
         act(on_removing, d, [&] {
@@ -591,9 +599,8 @@ private:
     }
     void deleting(ds::Document* d) {
         // The action first: the document is deleted only when no slot threw.
-        act(on_deleting, d, [&] {
-            expect(live(d), "documentDeleting announced a document that is not live");
-        });
+        act(on_deleting, d,
+            [&] { expect(live(d), "documentDeleting announced a document that is not live"); });
         // Forget it now: the registry deletes it when this, the last slot,
         // returns. A nested deletion may have forgotten it already.
         const Busy busy_now;

@@ -41,15 +41,32 @@ public:
     /// slots their meaning. Valid names lie strictly between the sentinels.
     enum Name : int {
         NameNone = -1,
-        Name0, Name1, Name2, Name3, Name4, Name5, Name6, Name7, Name8,
-        Name9, Name10, Name11, Name12, Name13, Name14, Name15, Name16, Name17,
+        Name0,
+        Name1,
+        Name2,
+        Name3,
+        Name4,
+        Name5,
+        Name6,
+        Name7,
+        Name8,
+        Name9,
+        Name10,
+        Name11,
+        Name12,
+        Name13,
+        Name14,
+        Name15,
+        Name16,
+        Name17,
         NameSize  ///< number of slots (18)
     };
     /// Addresses one of a document's two flags; valid flags lie strictly
     /// between the sentinels.
     enum Flag : int {
         FlagNone = -1,
-        Flag0, Flag1,
+        Flag0,
+        Flag1,
         FlagSize  ///< number of flags (2)
     };
 
@@ -58,9 +75,8 @@ public:
     /// A deep copy of the source's value; empty when the source is empty.
     Variable(const Variable& other);
     /// Holds a copy of \p value (any copyable type but Variable).
-    template <class T,
-              class = typename std::enable_if<
-                  !std::is_same<typename std::decay<T>::type, Variable>::value>::type>
+    template <class T, class = typename std::enable_if<
+                           !std::is_same<typename std::decay<T>::type, Variable>::value>::type>
     Variable(const T& value) : value_(value) {}
     /// Destroys the held value, if any.
     ~Variable();
@@ -69,9 +85,8 @@ public:
     /// is in place; self-assignment keeps the value.
     Variable& operator=(Variable other);
     /// Replaces the value by a copy of \p value; unchanged if copying throws.
-    template <class T,
-              class = typename std::enable_if<
-                  !std::is_same<typename std::decay<T>::type, Variable>::value>::type>
+    template <class T, class = typename std::enable_if<
+                           !std::is_same<typename std::decay<T>::type, Variable>::value>::type>
     Variable& operator=(const T& value) {
         return *this = Variable(value);
     }
