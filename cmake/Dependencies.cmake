@@ -1,15 +1,20 @@
+# ds_header_shim(VAR PROBE DIR): for a cross build, which must not see the
+# host's /usr/include, a folder of the build tree that holds only a link to
+# /usr/include/DIR (found by its file PROBE); its path in VAR.
+function(ds_header_shim var probe dir)
+    find_path(DS_HOST_${dir}_DIR ${probe} PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH
+              NO_DEFAULT_PATH REQUIRED)
+    set(_shim ${CMAKE_BINARY_DIR}/${dir}-include)
+    file(MAKE_DIRECTORY ${_shim})
+    if(NOT EXISTS ${_shim}/${dir})
+        file(CREATE_LINK ${DS_HOST_${dir}_DIR}/${dir} ${_shim}/${dir} SYMBOLIC)
+    endif()
+    set(${var} ${_shim} PARENT_SCOPE)
+endfunction()
+
 # Boost headers (Any, Signals2): their folder, DS_BOOST_INCLUDE_DIR.
 if(CMAKE_CROSSCOMPILING AND WIN32)
-    # The cross compiler must not see the host's /usr/include; it sees only a
-    # folder that holds a link to the host's header-only Boost.
-    find_path(DS_HOST_BOOST_DIR boost/signals2.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH
-              NO_DEFAULT_PATH REQUIRED)
-    set(_boost_shim ${CMAKE_BINARY_DIR}/boost-include)
-    file(MAKE_DIRECTORY ${_boost_shim})
-    if(NOT EXISTS ${_boost_shim}/boost)
-        file(CREATE_LINK ${DS_HOST_BOOST_DIR}/boost ${_boost_shim}/boost SYMBOLIC)
-    endif()
-    set(DS_BOOST_INCLUDE_DIR ${_boost_shim})
+    ds_header_shim(DS_BOOST_INCLUDE_DIR boost/signals2.hpp boost)
 else()
     find_package(Boost 1.74 REQUIRED)
     set(DS_BOOST_INCLUDE_DIR ${Boost_INCLUDE_DIRS})
