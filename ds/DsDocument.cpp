@@ -851,8 +851,10 @@ bool DocumentImpl::rename(const char* newName) {
                 ownEntry->second.hold = Holds::take(t);
         } else {
             // No bin for the new name: t stays the target, so it keeps this
-            // document's hold (release gives it back exactly once).
+            // document's hold (release gives it back exactly once), and the
+            // room made for a reference hold on it goes unused.
             ++t->map_count;
+            Holds::forget(t);
         }
     }
 
