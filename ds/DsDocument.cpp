@@ -193,7 +193,7 @@ void DocumentImpl::release() {
 
     // Each hold goes back to the bin it was taken on; a hold whose bin left
     // memory is dropped, never given to a newcomer of the name.
-    for (auto& entry : referenced_bins) {
+    for (const auto& entry : referenced_bins) {
         KsObjBin* r = findBin(entry.first.c_str());
         if (!Holds::giveBack(entry.second.hold, r))
             continue;
@@ -203,8 +203,6 @@ void DocumentImpl::release() {
             OmBinUnMap(OmNameGet(r), 0);
         }
     }
-    for (auto& entry : referenced_bins)
-        entry.second.hold = Hold();  // given back or dropped, once
 
     if (KgOg) {
         KgOg->target_bin = nullptr;
