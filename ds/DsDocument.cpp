@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "DsDatabaseImpl.h"
 #include "DsHolds.h"
 #include "DsRegistry.h"
+#include "DsRoles.h"
 #include "KelmBase.h"
 #include "KelmCore.h"
 #include "KelmOm.h"
@@ -84,6 +86,9 @@ public:
     std::unique_ptr<Database> buffer_db;  // wraps the buffer bin
     Database* source_db = nullptr;        // never filled
     std::unique_ptr<Database> target_db;  // wraps the target bin
+    Roles::Mark buffer_role;              // buffer_db's bin, as the library's buffer
+    Roles::Mark target_role;              // target_db's bin, as the library's target
+    bool rebuilding = false;              // a rebuild of the references is under way
     KsObjDoc om_doc;                      // the object manager's record
     std::string name;
     std::bitset<Variable::FlagSize> flags;
@@ -116,15 +121,17 @@ namespace {
 
 // Obtains a bin by name: from memory, else located and adopted, else
 // created. `adopt` and `create` are the buffer or target variants. A bin in
-// memory of the other role (an ordinary bin under a session bin's name,
-// which a rename may have given it, or the reverse) is not taken: the
-// document goes without that bin rather than share it in two roles.
+// memory that one of the library's Databases wraps in the other role (an
+// ordinary bin under a session bin's name, which a rename may have given
+// it, or the reverse) is not taken: the document goes without that bin
+// rather than share it in two roles. The role comes from the library's own
+// Databases; the object manager's record carries no mark the library reads.
 template <class Create, class Adopt>
-KsObjBin* obtainBin(const char* binName, bool session, std::uint16_t& status, Create create,
-                    Adopt adopt) {
+KsObjBin* obtainBin(const char* binName, Roles::Role otherRole, std::uint16_t& status,
+                    Create create, Adopt adopt) {
     KsObjBin* bin = nullptr;
     if (OmBinPtr(binName, &bin) != 0) {
-        if ((bin->is_session != 0) != session)
+        if (Roles::wrappedAs(bin, otherRole))
             return nullptr;
         status |= BinMapped;
     } else if (OmBinLocate(binName, 0, &bin) != 0) {
@@ -145,20 +152,27 @@ void DocumentImpl::bindDatabases() {
     char ses_path[KELM_NAME_SIZE] = {};
     sessionNames(name.c_str(), ses_name, ses_path);
 
+    // Each role is recorded before its Database counts a holder, so that
+    // running out of memory leaves no count behind.
     KsObjBin* b = obtainBin(
-        ses_name, true, om_doc.buffer_status, [&](KsObjBin** out) { OmDocNewBuf(ses_path, out); },
+        ses_name, Roles::Role::Target, om_doc.buffer_status,
+        [&](KsObjBin** out) { OmDocNewBuf(ses_path, out); },
         [](KsObjBin* bin) { OmDocBufInit(bin); });
     if (b) {
         assert(b->is_session == 1 && "must be a session bin!");
+        Roles::Room room;
+        buffer_role.set(b, Roles::Role::Buffer, room);
         buffer_db = std::make_unique<Database>(b, owner);
     }
 
     KsObjBin* t = obtainBin(
-        name.c_str(), false, om_doc.target_status,
+        name.c_str(), Roles::Role::Buffer, om_doc.target_status,
         [&](KsObjBin** out) { OmDocNewBin(name.c_str(), out); },
         [](KsObjBin* bin) { OmDocBinInit(bin); });
     if (t) {
         assert(t->is_session == 0 && "must not be a session bin!");
+        Roles::Room room;
+        target_role.set(t, Roles::Role::Target, room);
         target_db = std::make_unique<Database>(t, owner);
     }
 
@@ -219,6 +233,8 @@ void DocumentImpl::release() {
     active_db = nullptr;
     buffer_db.reset();
     target_db.reset();
+    buffer_role.reset();
+    target_role.reset();
 
     if (KgOm == &om_doc)
         KgOm = (KgOg == &om_doc) ? nullptr : KgOg;
@@ -575,8 +591,24 @@ private:
     bool armed_ = true;
 };
 
+// A referenced-bins lister may call update() on the document whose rebuild
+// asked it. That rebuild has given back the holds of the entries it is about
+// to replace, so a nested release or rebuild of them would give back or drop
+// holds twice: both passes are skipped while a rebuild of the document runs.
+// The check and the snapshot only read the entries and run as usual.
+class RebuildUnderWay {
+public:
+    explicit RebuildUnderWay(DocumentImpl& d) : flag_(d.rebuilding) { flag_ = true; }
+    ~RebuildUnderWay() { flag_ = false; }
+    RebuildUnderWay(const RebuildUnderWay&) = delete;
+    RebuildUnderWay& operator=(const RebuildUnderWay&) = delete;
+
+private:
+    bool& flag_;
+};
+
 void releaseReferences(DocumentImpl& d) {
-    if (!targetIsCurrent(d))
+    if (d.rebuilding || !targetIsCurrent(d))
         return;
     giveBackHolds(d.referenced_bins, true);
     d.referenced_bins.clear();
@@ -602,8 +634,9 @@ bool unheldAndClean(KsObjBin* bin) {
 }
 
 void rebuildReferences(DocumentImpl& d) {
-    if (!targetIsCurrent(d))
+    if (d.rebuilding || !targetIsCurrent(d))
         return;
+    const RebuildUnderWay underWay(d);
 
     ListedNames names;  // declared first: freed on every way out
     ReferenceMap fresh;
@@ -756,21 +789,30 @@ bool DocumentImpl::rename(const char* newName) {
             return false;
     }
 
-    // The target bin takes the new name as the object manager stores it;
-    // a bin in memory that bears that name already refuses the rename.
+    // The target bin takes the new name as the object manager stores it.
+    // The own buffer bin, when it moves, leaves that name first. Renamed in
+    // place, the document's own data must not take the name of another bin
+    // in memory: that refuses the rename. Handed over, the document takes
+    // the bin in memory of the new name as binding would, unless one of the
+    // library's Databases wraps it as a buffer.
     char target_name[KELM_NAME_SIZE] = {};
     storedBinName(newName, target_name);
     const char* targetOld = t ? OmNameGet(t) : nullptr;  // read before anything is renamed
     const bool moveTarget = t && std::strcmp(targetOld, target_name) != 0;
+    const bool inPlace = moveTarget && t->map_count == 1;
+    KsObjBin* bearer = nullptr;
     if (moveTarget) {
-        // The buffer bin may bear the name: it moves away first.
-        KsObjBin* bearer = findBin(target_name);
-        if (bearer && bearer != t && !(moveBuffer && bearer == b))
-            return false;
         if (moveBuffer && std::strcmp(ses_name, target_name) == 0)
             return false;
+        bearer = findBin(target_name);
+        if (moveBuffer && bearer == b)
+            bearer = nullptr;
+        if (bearer && (inPlace || Roles::wrappedAs(bearer, Roles::Role::Buffer)))
+            return false;
     }
-    const bool inPlace = moveTarget && t->map_count == 1;
+    std::optional<Roles::Room> targetRoom;
+    if (moveTarget && !inPlace)
+        targetRoom.emplace();
 
     // A reference entry for the own target: renamed in place, it follows
     // the bin to its new name (left under the old one it would name
@@ -826,8 +868,10 @@ bool DocumentImpl::rename(const char* newName) {
         OmBinFileClose(t, 1);
         KrStrCpy(t->source_path, t->reopen_path, KELM_NAME_SIZE);
         OmBinFileOpen(t, 1);
-        KsObjBin* n = nullptr;
-        if (OmBinLocate(newName, 0, &n) != 0) {
+        KsObjBin* n = bearer;
+        if (n) {
+            om_doc.target_status |= BinMapped;
+        } else if (OmBinLocate(newName, 0, &n) != 0) {
             n = nullptr;
             OmDocNewBin(newName, &n);
             om_doc.target_status |= BinNew;
@@ -843,8 +887,9 @@ bool DocumentImpl::rename(const char* newName) {
             repoint(om_doc.secondary_bin, t, n);
             repoint(om_doc.active_bin, t, n);
             target_db->impl->bin = n;
-            // No bin bore the new name, so no entry holds n; the entry of
-            // the old target, which held nothing, now holds it.
+            target_role.move(n, *targetRoom);
+            // The entry of the old target, which held nothing, now holds it.
+            // An entry that holds n keeps its hold until it is given back.
             if (ownEntry != referenced_bins.end() && !ownEntry->second.hold.bin)
                 ownEntry->second.hold = Holds::take(t);
         } else {

@@ -75,9 +75,12 @@ bool giveBack(const Hold& hold, KsObjBin* found) noexcept {
         return true;
     }
     // Stale: the bin left memory or a newcomer took its place. The hold
-    // leaves the tally of its own generation without touching any count.
+    // leaves the tally of its own generation without touching any count; a
+    // tally left with no hold goes, also a newcomer's that holds nothing.
     if (Tally* tally = hold.bin ? find(hold.bin) : nullptr) {
-        if (tally->generation == hold.generation && --tally->holds <= 0)
+        if (tally->generation == hold.generation)
+            --tally->holds;
+        if (tally->holds <= 0)
             ledger().tallies.erase(hold.bin);
     }
     return false;

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "CurrentDocumentScope.h"
+#include "DsHolds.h"
 #include "DsRegistry.h"
+#include "DsRoles.h"
 #include "KelmBase.h"
 #include "KelmCore.h"
 #include "KelmOm.h"
@@ -260,6 +262,13 @@ Document* System::activeDocument() const {
 
 Document* System::globalDocument() const {
     return &Document::Global;
+}
+
+void System::trackedBins(int* wrapped, int* held) const {
+    if (wrapped)
+        *wrapped = static_cast<int>(Roles::wrappedBins());
+    if (held)
+        *held = static_cast<int>(Holds::tallied());
 }
 
 }  // namespace Ds

@@ -91,19 +91,61 @@ KELM_BASE_API KsBinName* allocNames(const std::vector<std::string>& names);
 
 // --- object manager (KELM_Om) ----------------------------------------------
 
+/// How the stand-in plays the object manager where the contract leaves the
+/// choice to it. The default is the stand-in's own scheme; the adversarial
+/// one behaves as another object manager may, so that the library is held
+/// to the contract alone.
+struct Contract {
+    /// Every byte of a bin record and of a document record that the
+    /// contract does not name (the session mark included) holds the object
+    /// manager's own data, which changes at every call that touches the
+    /// record; the stand-in keeps its session mark elsewhere. Off: the
+    /// reserved bytes stay zero and the record's session mark is kept.
+    bool opaque_records = false;
+    /// Session bins are named "<document name>.ses", a name a document can
+    /// take (a document named "A.ses" is named like A's session bin). Off:
+    /// S:\sessions\<document name>.ses, which no created name can be.
+    bool plain_session_names = false;
+    /// What OmBinBakBinName appends to a bin's name.
+    std::string backup_suffix = ".bak";
+    /// Freed bin records are kept and handed to the next bins made, last
+    /// freed first, so that a newcomer takes a freed record's address.
+    bool reuse_addresses = false;
+};
+
+/// The adversarial settings: opaque records, plain session names, the
+/// backup suffix "~old" and address reuse.
+KELM_OM_API Contract adversarialContract();
+/// The settings the stand-in starts with, and that reset() restores: the
+/// adversarial ones when the environment variable DS_STANDIN_ADVERSARIAL is
+/// set to 1 at start, else the default ones.
+KELM_OM_API const Contract& startContract();
+/// The settings in force.
+KELM_OM_API const Contract& contract();
+/// Changes the settings until the next reset(); takes effect for records
+/// made or touched from now on.
+KELM_OM_API void setContract(const Contract& settings);
+
 /// Resets the whole stand-in: frees every bin, forgets stored bins, sets
-/// KgOm and KgOg to null, KgOmNameSync to 0, and resets core and base.
+/// KgOm and KgOg to null, KgOmNameSync to 0, restores startContract(), and
+/// resets core and base.
 KELM_OM_API void reset();
 /// The session bin name OmDocBufPath gives a document, which is also the
-/// session file's path: S:\sessions\, the document name with backslashes
-/// replaced by '_' and cut so that the whole fits 255 bytes, then ".ses"
-/// ("A" -> S:\sessions\A.ses). A created document's name holds no
-/// backslash, so it never equals a session name.
+/// session file's path, as the settings name it: the document name, with
+/// backslashes replaced by '_' and cut so that the whole fits 255 bytes,
+/// between S:\sessions\ and ".ses" ("A" -> S:\sessions\A.ses); with plain
+/// session names, the name so cut and ".ses" ("A" -> A.ses).
 KELM_OM_API std::string sessionName(const std::string& documentName);
-/// Adds a bin to storage, so that OmBinLocate finds it. A bin whose name
-/// begins with the session prefix S:\sessions\ (case-sensitive) is a
-/// session bin, here and in mapBin; any other is not. OmDocNewBuf makes
-/// session bins whatever their name.
+/// The name OmBinBakBinName gives the backup bin of a bin of that name: the
+/// name and the backup suffix, cut to 255 bytes.
+KELM_OM_API std::string backupName(const std::string& binName);
+/// Whether the stand-in made the bin as a session bin (the object
+/// manager's own mark, kept outside the record); false for null.
+KELM_OM_API bool isSession(const KsObjBin* bin);
+/// Adds a bin to storage, so that OmBinLocate finds it. A bin whose name is
+/// a session name (begins with S:\sessions\, or with plain session names
+/// ends in ".ses"; case-sensitive) is a session bin, here and in mapBin;
+/// any other is not. OmDocNewBuf makes session bins whatever their name.
 KELM_OM_API void addStoredBin(const std::string& name);
 /// Maps a new bin with map_count 0 into memory (or returns the mapped one).
 KELM_OM_API KsObjBin* mapBin(const std::string& name);
@@ -138,8 +180,9 @@ KELM_OM_API bool fileOpen(KsObjBin* bin);
 /// returns non-zero; off after reset.
 KELM_OM_API void setNewBinFails(bool on);
 /// While on, OmDocNewBuf and OmDocNewBin break the object manager's
-/// contract: they give a new bin the other role's session mark. Off after
-/// reset.
+/// contract: they give a new bin the other role's session mark (the one
+/// isSession reports, and the record's, unless records are opaque). Off
+/// after reset.
 KELM_OM_API void setCreatedRolesSwapped(bool on);
 
 }  // namespace StandIn

@@ -2,10 +2,12 @@
 // stored bins that can be located, session bin names, backup bin names,
 // and the document-record globals.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <set>
+#include <string_view>
 
 #include "StandIn.h"
 
@@ -21,6 +23,7 @@ namespace {
 struct Bin : KsObjBin {
     char name[KELM_NAME_SIZE];
     bool file_open;
+    bool session;          // made as a session bin: the object manager's own mark
     std::uint64_t serial;  // identity of the record; never reused
 };
 
@@ -34,7 +37,7 @@ struct RootResult {
 };
 
 struct OmState {
-    std::map<std::string, Bin*> table;  // mapped bins by name
+    std::map<std::string, Bin*, std::less<>> table;  // mapped bins by name
     std::set<Bin*> detached;            // removed from the table, still valid
     std::set<std::string> stored;       // bins OmBinLocate can find
     std::vector<std::string> unmapped;  // the most recent names, oldest first
@@ -45,7 +48,15 @@ struct OmState {
     int xnl_deletes = 0;
     bool new_bin_fails = false;
     bool roles_swapped = false;
+    StandIn::Contract settings = StandIn::startContract();
+    std::vector<std::unique_ptr<Bin>> free_records;  // freed, for reuse; last freed last
+    std::uint32_t noise = 0x9e3779b9u;                // the opaque bytes' generator
 };
+
+using Table = std::map<std::string, Bin*, std::less<>>;
+
+// How many freed records are kept for reuse; older ones are freed.
+constexpr std::size_t kFreeRecordsKept = 64;
 
 // How many names unmapped() keeps: a long-running process unmaps bins
 // without end, so older names are dropped. The list may hold up to twice
@@ -71,26 +82,90 @@ void copyText(char* dest, const char* src, int size) {
     dest[n] = '\0';
 }
 
-// Whether a bin of that name, mapped or located, is a session bin.
-bool isSessionName(const std::string& name) {
-    return name.compare(0, sizeof kSessionPrefix - 1, kSessionPrefix) == 0;
+constexpr std::size_t kPrefixLength = sizeof kSessionPrefix - 1;
+constexpr std::size_t kSuffixLength = sizeof kSessionSuffix - 1;
+
+bool plainSessionNames() {
+    return om().settings.plain_session_names;
 }
 
-// Writes the session file path of a document, which is also its session
-// bin's name: the prefix, the document name with backslashes replaced by
-// '_' and cut so that the whole fits KELM_NAME_SIZE, and the suffix, which
-// is always kept. Allocates nothing.
+bool hasSessionPrefix(const char* text) {
+    return std::strncmp(text, kSessionPrefix, kPrefixLength) == 0;
+}
+
+// Whether a bin of that name, mapped or located, is a session bin.
+bool isSessionName(const std::string& name) {
+    if (!plainSessionNames())
+        return hasSessionPrefix(name.c_str());
+    return name.size() >= kSuffixLength &&
+           name.compare(name.size() - kSuffixLength, kSuffixLength, kSessionSuffix) == 0;
+}
+
+// Writes the session file path of a document: the prefix, the document
+// name with backslashes replaced by '_' and cut so that the whole fits
+// KELM_NAME_SIZE, and the suffix, which is always kept. With the stand-in's
+// own scheme the path is also the session bin's name; with plain session
+// names the bin is named by the path without its prefix. Allocates nothing.
 void writeSessionPath(const char* documentName, char (&path)[KELM_NAME_SIZE]) noexcept {
-    constexpr std::size_t prefixLength = sizeof kSessionPrefix - 1;
-    constexpr std::size_t suffixLength = sizeof kSessionSuffix - 1;
-    constexpr std::size_t room = KELM_NAME_SIZE - 1 - prefixLength - suffixLength;
+    const std::size_t room = KELM_NAME_SIZE - 1 - kPrefixLength - kSuffixLength;
     const std::size_t n = documentName ? std::min(std::strlen(documentName), room) : 0;
     char* out = path;
-    std::memcpy(out, kSessionPrefix, prefixLength);
-    out += prefixLength;
+    std::memcpy(out, kSessionPrefix, kPrefixLength);
+    out += kPrefixLength;
     if (n)
         out = std::replace_copy(documentName, documentName + n, out, '\\', '_');
     std::memcpy(out, kSessionSuffix, sizeof kSessionSuffix);  // with its terminator
+}
+
+// The session bin name of a session file's path.
+const char* sessionNameOfPath(const char* path) {
+    return plainSessionNames() && hasSessionPrefix(path) ? path + kPrefixLength : path;
+}
+
+// The next byte of the object manager's own data in opaque records.
+std::uint8_t noiseByte() {
+    std::uint32_t& x = om().noise;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return static_cast<std::uint8_t>(x);
+}
+
+template <class Field>
+void scramble(Field& field) {
+    auto* bytes = reinterpret_cast<std::uint8_t*>(&field);
+    for (std::size_t i = 0; i < sizeof field; ++i)
+        bytes[i] = noiseByte();
+}
+
+// With opaque records, writes new data of the object manager's own into
+// every byte of the record that the contract does not name.
+void touch(KsObjBin* bin) {
+    if (!bin || !om().settings.opaque_records)
+        return;
+    scramble(bin->om_reserved0);
+    scramble(bin->om_reserved1);
+    scramble(bin->om_reserved2);
+    scramble(bin->om_reserved3);
+    scramble(bin->om_reserved4);
+    scramble(bin->om_reserved5);
+    scramble(bin->is_session);
+    scramble(bin->om_reserved6);
+}
+
+void touch(KsObjDoc* doc) {
+    if (!doc || !om().settings.opaque_records)
+        return;
+    scramble(doc->om_reserved0);
+    scramble(doc->om_reserved1);
+}
+
+// Gives a bin its session mark: the stand-in's own, and the record's unless
+// records are opaque.
+void markSession(Bin* bin, bool session) {
+    bin->session = session;
+    bin->is_session = session ? 1 : 0;
+    touch(bin);
 }
 
 // Drops all but the most recent kUnmappedKept unmapped names.
@@ -104,31 +179,54 @@ const char* nameOf(const KsObjBin* bin) {
     return bin ? static_cast<const Bin*>(bin)->name : "";
 }
 
-// Makes a fresh record (map_count 0) and enters it in the table; null when
-// memory runs out.
+// A record for a new bin: the last freed one when addresses are reused.
+std::unique_ptr<Bin> freshRecord() {
+    std::vector<std::unique_ptr<Bin>>& kept = om().free_records;
+    if (!om().settings.reuse_addresses || kept.empty())
+        return std::make_unique<Bin>();
+    std::unique_ptr<Bin> record = std::move(kept.back());
+    kept.pop_back();
+    *record = Bin();
+    return record;
+}
+
+// A name as the table keys it: bin names are stored cut to 255 bytes.
+std::string_view tableKeyOf(const char* name) {
+    return std::string_view(name, std::min(std::strlen(name), std::size_t{KELM_NAME_SIZE - 1}));
+}
+
+// Makes a fresh record (map_count 0) and enters it in the table, or returns
+// the bin in memory of that name; null when memory runs out.
 Bin* newBin(const std::string& name) noexcept {
+    Table& table = om().table;
+    const std::string_view key = tableKeyOf(name.c_str());
+    auto existing = table.find(key);
+    if (existing != table.end())
+        return existing->second;
+    Table::iterator slot = table.end();
     try {
-        auto bin = std::make_unique<Bin>();
+        slot = table.emplace(std::string(key), nullptr).first;
+        auto bin = freshRecord();
         std::memset(static_cast<KsObjBin*>(bin.get()), 0, sizeof(KsObjBin));
         copyText(bin->name, name.c_str(), KELM_NAME_SIZE);
         bin->file_open = true;
-        bin->is_session = isSessionName(name) ? 1 : 0;
+        markSession(bin.get(), isSessionName(bin->name));
         copyText(bin->source_path, ("D:\\store\\" + name).c_str(), KELM_NAME_SIZE);
         copyText(bin->buffer_path, ("D:\\work\\" + name).c_str(), KELM_NAME_SIZE);
         copyText(bin->reopen_path, ("D:\\reopen\\" + name).c_str(), KELM_NAME_SIZE);
-        Bin*& slot = om().table[bin->name];
-        if (slot)
-            return slot;
         bin->serial = ++g_last_serial;
-        slot = bin.release();
-        return slot;
+        slot->second = bin.release();
+        return slot->second;
     } catch (...) {
+        if (slot != table.end())
+            table.erase(slot);  // no record came of it
         return nullptr;
     }
 }
 
-std::map<std::string, Bin*>::iterator find(const char* name) {
-    return name ? om().table.find(name) : om().table.end();
+// The bin of that name in the table: by its exact bytes, cut to 255.
+Table::iterator find(const char* name) {
+    return name ? om().table.find(tableKeyOf(name)) : om().table.end();
 }
 
 Bin* lookup(const char* name) {
@@ -138,12 +236,19 @@ Bin* lookup(const char* name) {
 
 // Unmaps the table entry `it` and frees its record, which the detached set
 // may still hold as well.
-void destroy(std::map<std::string, Bin*>::iterator it) {
+void destroy(Table::iterator it) {
     OmState& s = om();
-    Bin* bin = it->second;
+    std::unique_ptr<Bin> bin(it->second);
     s.table.erase(it);
-    s.detached.erase(bin);
-    delete bin;
+    s.detached.erase(bin.get());
+    if (!s.settings.reuse_addresses)
+        return;
+    try {
+        if (s.free_records.size() >= kFreeRecordsKept)
+            s.free_records.erase(s.free_records.begin());
+        s.free_records.push_back(std::move(bin));
+    } catch (...) {
+    }
 }
 
 void freeAll() {
@@ -155,6 +260,7 @@ void freeAll() {
         delete bin;
     s.table.clear();
     s.detached.clear();
+    s.free_records.clear();
 }
 
 std::string text(const char* t) {
@@ -177,6 +283,7 @@ void reset() {
     s.xnl_deletes = 0;
     s.new_bin_fails = false;
     s.roles_swapped = false;
+    s.settings = StandIn::startContract();
     KgOm = nullptr;
     KgOg = nullptr;
     KgOmNameSync = 0;
@@ -184,10 +291,46 @@ void reset() {
     resetBase();
 }
 
+Contract adversarialContract() {
+    Contract settings;
+    settings.opaque_records = true;
+    settings.plain_session_names = true;
+    settings.backup_suffix = "~old";
+    settings.reuse_addresses = true;
+    return settings;
+}
+
+const Contract& startContract() {
+    static const Contract settings = [] {
+        const char* adversarial = std::getenv("DS_STANDIN_ADVERSARIAL");
+        return adversarial && std::strcmp(adversarial, "1") == 0 ? adversarialContract()
+                                                                 : Contract();
+    }();
+    return settings;
+}
+
+const Contract& contract() {
+    return om().settings;
+}
+
+void setContract(const Contract& settings) {
+    om().settings = settings;
+}
+
 std::string sessionName(const std::string& documentName) {
     char path[KELM_NAME_SIZE];
     writeSessionPath(documentName.c_str(), path);
-    return path;
+    return sessionNameOfPath(path);
+}
+
+std::string backupName(const std::string& binName) {
+    char backup[KELM_NAME_SIZE];
+    copyText(backup, (binName + om().settings.backup_suffix).c_str(), KELM_NAME_SIZE);
+    return backup;
+}
+
+bool isSession(const KsObjBin* bin) {
+    return bin && static_cast<const Bin*>(bin)->session;
 }
 
 void addStoredBin(const std::string& name) {
@@ -290,6 +433,7 @@ int KELM_CDECL OmBinPtr(const char* name, KsObjBin** out) {
     Bin* b = lookup(name);
     if (!b)
         return 0;
+    touch(b);
     if (out)
         *out = b;
     return 1;
@@ -303,6 +447,7 @@ int KELM_CDECL OmBinLocate(const char* name, int, KsObjBin** out) {
     Bin* b = newBin(name);
     if (!b)
         return 1;
+    touch(b);
     if (out)
         *out = b;
     return 0;
@@ -311,6 +456,7 @@ int KELM_CDECL OmBinLocate(const char* name, int, KsObjBin** out) {
 const char* KELM_CDECL OmNameGet(KsObjBin* b) {
     const StandIn::PlatformCall call;
     StandIn::record("OmNameGet", nameOf(b));
+    touch(b);
     return nameOf(b);
 }
 
@@ -319,6 +465,7 @@ int KELM_CDECL OmNameSet(KsObjBin* b, const char* name) {
     StandIn::record("OmNameSet", std::string(nameOf(b)) + ", " + text(name));
     if (!b)
         return 1;
+    touch(b);
     copyText(static_cast<Bin*>(b)->name, name, KELM_NAME_SIZE);
     return 0;
 }
@@ -328,6 +475,7 @@ int KELM_CDECL OmBinMap(KsObjBin* b) {
     StandIn::record("OmBinMap", nameOf(b));
     if (!b)
         return 1;
+    touch(b);
     Bin* bin = static_cast<Bin*>(b);
     try {
         Bin*& slot = om().table[bin->name];
@@ -347,6 +495,7 @@ int KELM_CDECL OmBinRemove(const char* name, int) {
     auto it = find(name);
     if (it == om().table.end())
         return 1;
+    touch(it->second);
     try {
         om().detached.insert(it->second);
     } catch (...) {
@@ -375,7 +524,8 @@ int KELM_CDECL OmBinUnMap(const char* name, int) {
 int KELM_CDECL OmBinBakBinName(KsObjBin* b, char* buffer, int size) {
     const StandIn::PlatformCall call;
     StandIn::record("OmBinBakBinName", nameOf(b));
-    std::string bak = std::string(nameOf(b)) + ".bak";
+    touch(b);
+    std::string bak = std::string(nameOf(b)) + om().settings.backup_suffix;
     copyText(buffer, bak.c_str(), size);
     return 0;
 }
@@ -383,6 +533,7 @@ int KELM_CDECL OmBinBakBinName(KsObjBin* b, char* buffer, int size) {
 int KELM_CDECL OmBinFileClose(KsObjBin* b, int) {
     const StandIn::PlatformCall call;
     StandIn::record("OmBinFileClose", nameOf(b));
+    touch(b);
     if (b)
         static_cast<Bin*>(b)->file_open = false;
     return 0;
@@ -391,6 +542,7 @@ int KELM_CDECL OmBinFileClose(KsObjBin* b, int) {
 int KELM_CDECL OmBinFileOpen(KsObjBin* b, int) {
     const StandIn::PlatformCall call;
     StandIn::record("OmBinFileOpen", nameOf(b));
+    touch(b);
     if (b)
         static_cast<Bin*>(b)->file_open = true;
     return 0;
@@ -406,6 +558,7 @@ int KELM_CDECL OmBinModified(const char* name) {
 int KELM_CDECL OmBinRootModified(KsObjBin* b, int* modified) {
     const StandIn::PlatformCall call;
     StandIn::record("OmBinRootModified", nameOf(b));
+    touch(b);
     auto it = om().root_modified.find(nameOf(b));
     if (it == om().root_modified.end())
         return 0;
@@ -417,6 +570,7 @@ int KELM_CDECL OmBinRootModified(KsObjBin* b, int* modified) {
 int KELM_CDECL OmRootSync(const char* name, KsObjBin* b) {
     const StandIn::PlatformCall call;
     StandIn::record("OmRootSync", text(name) + ", " + nameOf(b));
+    touch(b);
     return 0;
 }
 
@@ -430,10 +584,9 @@ int KELM_CDECL OmDocBufPath(const char* name, char* sesName, int sesNameSize, ch
                             int sesPathSize) {
     const StandIn::PlatformCall call;
     StandIn::record("OmDocBufPath", text(name));
-    // The session bin is named by its path.
     char path[KELM_NAME_SIZE];
     writeSessionPath(name, path);
-    copyText(sesName, path, sesNameSize);
+    copyText(sesName, sessionNameOfPath(path), sesNameSize);
     copyText(sesPath, path, sesPathSize);
     return 0;
 }
@@ -441,10 +594,10 @@ int KELM_CDECL OmDocBufPath(const char* name, char* sesName, int sesNameSize, ch
 int KELM_CDECL OmDocNewBuf(const char* sesPath, KsObjBin** out) {
     const StandIn::PlatformCall call;
     StandIn::record("OmDocNewBuf", text(sesPath));
-    Bin* b = newBin(text(sesPath));
+    Bin* b = newBin(sessionNameOfPath(text(sesPath).c_str()));
     if (!b)
         return 1;
-    b->is_session = om().roles_swapped ? 0 : 1;
+    markSession(b, !om().roles_swapped);
     copyText(b->buffer_path, sesPath, KELM_NAME_SIZE);
     if (out)
         *out = b;
@@ -459,7 +612,7 @@ int KELM_CDECL OmDocNewBin(const char* name, KsObjBin** out) {
     Bin* b = newBin(text(name));
     if (!b)
         return 1;
-    b->is_session = om().roles_swapped ? 1 : 0;
+    markSession(b, om().roles_swapped);
     if (out)
         *out = b;
     return 0;
@@ -468,18 +621,21 @@ int KELM_CDECL OmDocNewBin(const char* name, KsObjBin** out) {
 int KELM_CDECL OmDocBufInit(KsObjBin* b) {
     const StandIn::PlatformCall call;
     StandIn::record("OmDocBufInit", nameOf(b));
+    touch(b);
     return b ? 0 : 1;
 }
 
 int KELM_CDECL OmDocBinInit(KsObjBin* b) {
     const StandIn::PlatformCall call;
     StandIn::record("OmDocBinInit", nameOf(b));
+    touch(b);
     return b ? 0 : 1;
 }
 
-int KELM_CDECL OmDocXnlListDelete(KsObjDoc*) {
+int KELM_CDECL OmDocXnlListDelete(KsObjDoc* doc) {
     const StandIn::PlatformCall call;
     StandIn::record("OmDocXnlListDelete");
+    touch(doc);
     ++om().xnl_deletes;
     return 0;
 }

@@ -252,21 +252,56 @@ TEST_F(DocumentTest, OverlongNamesAreBounded) {
     EXPECT_EQ(std::strlen(fromPath.name()), 259u) << "the file-name part fits its 260-byte buffer";
 }
 
-// A bin in memory under a document's session or target name but of the
-// other role is not taken: the document goes without that database.
-TEST_F(DocumentTest, BinOfTheOtherRoleIsNotTaken) {
-    StandIn::mapBin(StandIn::sessionName("Odd"))->is_session = 0;
-    StandIn::mapBin("Odd")->is_session = 1;
+// A bin in memory under a document's session or target name that one of
+// the library's Databases wraps in the other role is not taken: the
+// document goes without that database. Plain session names let a document
+// be named like another's session bin.
+TEST_F(DocumentTest, BinWrappedInTheOtherRoleIsNotTaken) {
+    StandIn::Contract plain = StandIn::contract();
+    plain.plain_session_names = true;
+    StandIn::setContract(plain);
+    const std::string sessionOfA = StandIn::sessionName("A");
+    const std::string sessionOfB = StandIn::sessionName("B");
     {
-        Document doc("Odd");
-        EXPECT_EQ(doc.bufferDatabase(), nullptr);
-        EXPECT_EQ(doc.targetDatabase(), nullptr);
-        EXPECT_EQ(doc.object()->buffer_bin, nullptr);
-        EXPECT_EQ(doc.object()->target_bin, nullptr);
+        Document a("A");
+        Document namedLikeTheSession(sessionOfA.c_str());
+        EXPECT_EQ(namedLikeTheSession.targetDatabase(), nullptr) << "A's buffer bin";
+        EXPECT_EQ(namedLikeTheSession.object()->target_bin, nullptr);
+        ASSERT_NE(namedLikeTheSession.bufferDatabase(), nullptr);
+        EXPECT_EQ(holders(sessionOfA), 1);
+
+        Document target(sessionOfB.c_str());
+        Document b("B");
+        EXPECT_EQ(b.bufferDatabase(), nullptr) << "the other document's target bin";
+        EXPECT_EQ(b.object()->buffer_bin, nullptr);
+        ASSERT_NE(b.targetDatabase(), nullptr);
+        EXPECT_EQ(holders(sessionOfB), 1);
     }
-    EXPECT_EQ(holders(StandIn::sessionName("Odd")), 0);
-    EXPECT_EQ(holders("Odd"), 0);
+    EXPECT_FALSE(mapped(sessionOfA));
+    EXPECT_FALSE(mapped(sessionOfB));
 }
+
+#ifdef NDEBUG
+// Two documents whose names have the same file-name part share both bins,
+// whatever the object manager keeps in the bytes of its records that the
+// library does not read. Release builds only: debug builds assert the
+// session mark at the record's offset, which an opaque record does not keep.
+TEST_F(DocumentTest, SameFileNamePartSharesBothBinsOfOpaqueRecords) {
+    StandIn::setContract(StandIn::adversarialContract());
+    for (int round = 0; round < 8; ++round) {
+        Document one("C:\\one\\P");
+        Document two("C:\\two\\P");
+        ASSERT_NE(one.bufferDatabase(), nullptr) << round;
+        ASSERT_NE(two.bufferDatabase(), nullptr) << round;
+        ASSERT_NE(two.targetDatabase(), nullptr) << round;
+        EXPECT_EQ(two.bufferDatabase()->object(), one.bufferDatabase()->object()) << round;
+        EXPECT_EQ(two.targetDatabase()->object(), one.targetDatabase()->object()) << round;
+        EXPECT_EQ(holders(StandIn::sessionName("P")), 2) << round;
+        EXPECT_EQ(holders("P"), 2) << round;
+    }
+    EXPECT_FALSE(mapped("P"));
+}
+#endif
 
 #ifndef NDEBUG
 TEST_F(DocumentTest, BinRolesAreAsserted) {

@@ -54,9 +54,10 @@ TEST_F(FuzzFindings, RenameOfASharedTargetTheDocumentReferences) {
     EXPECT_EQ(twin->targetDatabase()->object(), StandIn::bin("A"));
 }
 
-// A bin of the new name is in memory and referenced (held): taking it as
-// the new target would map a second record of its name, so rename refuses.
-TEST_F(FuzzFindings, RenameOntoAReferencedBinIsRefused) {
+// A shared target renamed onto a bin in memory that another document
+// wraps as its target and this one references: the document takes that bin,
+// as binding would, and every hold goes back where it was taken.
+TEST_F(FuzzFindings, RenameOntoAReferencedBinTakesIt) {
     ds::System::instance()->init();
     auto a = std::make_unique<ds::Document>("C:\\one\\A");
     auto twin = std::make_unique<ds::Document>("D:\\two\\A");
@@ -67,8 +68,10 @@ TEST_F(FuzzFindings, RenameOntoAReferencedBinIsRefused) {
     a->update(ds::Document::UpdateRebuild);
     ASSERT_EQ(holders("B"), 2);
 
-    EXPECT_FALSE(a->rename("B")) << "bin B is in memory: taking it would map a second B";
-    EXPECT_EQ(holders("B"), 2) << "b's Database and a's reference";
+    EXPECT_TRUE(a->rename("B"));
+    EXPECT_EQ(a->targetDatabase()->object(), StandIn::bin("B"));
+    EXPECT_EQ(holders("B"), 3) << "b's Database, a's reference and a's Database";
+    EXPECT_EQ(holders("A"), 1) << "the twin's Database";
     a.reset();
     EXPECT_EQ(holders("B"), 1);
     b.reset();

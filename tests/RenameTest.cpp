@@ -268,19 +268,39 @@ INSTANTIATE_TEST_SUITE_P(
                       HandOverCase{"PrimaryAndActive", false, true, false, true, 1}),
     [](const ::testing::TestParamInfo<HandOverCase>& info) { return info.param.label; });
 
-// Taking a bin of the new name that is in memory would leave two records
-// of one name; the shared path refuses as the in-place path does.
-TEST_F(Rename, SharedTargetRefusesANameABinInMemoryBears) {
+// A shared target takes the bin in memory of the new name, as binding does,
+// when no Database of the library wraps it as a buffer.
+TEST_F(Rename, SharedTargetTakesTheBinInMemoryOfTheNewName) {
     doc = std::make_unique<ds::Document>("A");
     holdAlso("A");
     StandIn::addStoredBin("B");
-    StandIn::mapBin("B");
+    KsObjBin* n = StandIn::mapBin("B");
     holdAlso("B");
+    const std::uint16_t status = doc->object()->target_status;
 
-    EXPECT_FALSE(doc->rename("B"));
-    EXPECT_STREQ(doc->name(), "A");
+    EXPECT_TRUE(doc->rename("B"));
+    EXPECT_STREQ(doc->name(), "B");
+    EXPECT_EQ(doc->targetDatabase()->object(), n);
+    EXPECT_EQ(doc->object()->target_bin, n);
+    EXPECT_EQ(doc->object()->target_status, status | 4) << "BinMapped";
+    EXPECT_EQ(holders("B"), 2);
+    EXPECT_EQ(holders("A"), 1);
+    doc.reset();
     EXPECT_EQ(holders("B"), 1);
+}
+
+// A shared target is not renamed onto a bin that another document wraps as
+// its buffer: nothing changes.
+TEST_F(Rename, SharedTargetRefusesTheNameOfABufferBin) {
+    doc = std::make_unique<ds::Document>("A");
+    holdAlso("A");
+    auto other = std::make_unique<ds::Document>("O");
+    const std::string session = other->bufferDatabase()->name();
+
+    EXPECT_FALSE(doc->rename(session.c_str()));
+    EXPECT_STREQ(doc->name(), "A");
     EXPECT_EQ(holders("A"), 2);
+    EXPECT_EQ(holders(session), 1);
 }
 
 TEST_F(Rename, SharedTargetWithoutNewBinStaysTheTarget) {

@@ -222,6 +222,12 @@ public:
         return n;
     }
 
+    /// Whether a live document's buffer Database wraps the bin.
+    bool wrappedAsBuffer(const KsObjBin* bin) const {
+        return std::any_of(order_.begin(), order_.end(),
+                           [bin](ds::Document* d) { return binOf(d->bufferDatabase()) == bin; });
+    }
+
     /// Whether a Database of a live document wraps the bin.
     bool wrapped(const KsObjBin* bin) const {
         return std::any_of(order_.begin(), order_.end(), [bin](ds::Document* d) {
@@ -317,9 +323,13 @@ public:
         bool accepted = false;
     };
 
-    /// The documented rule: rename refuses an equal name, and a step that
-    /// would give a bin a name another bin in memory bears (names as the
-    /// stand-in derives and stores them).
+    /// The documented rule: rename refuses an equal name, a buffer bin's new
+    /// session name that another bin in memory bears, a new session name
+    /// equal to the new target name, an only-held target's new name that
+    /// another bin in memory bears, and a shared target's new name that a
+    /// bin the library wraps as a buffer bears (names as the stand-in
+    /// derives and stores them; the own buffer, when it moves, leaves its
+    /// name first).
     RenameBefore renameBefore(ds::Document* d, const char* newName) const {
         RenameBefore before;
         for (const std::string& bin : StandIn::mappedBins()) {
@@ -348,10 +358,13 @@ public:
         if (t) {
             before.target_name = OmNameGet(t);
             if (before.target_name != targetName) {
-                KsObjBin* bearer = StandIn::bin(targetName);
-                if (bearer && bearer != t && !(moveBuffer && bearer == b))
-                    return before;
                 if (moveBuffer && session == targetName)
+                    return before;
+                KsObjBin* bearer = StandIn::bin(targetName);
+                if (moveBuffer && bearer == b)
+                    bearer = nullptr;
+                const bool inPlace = t->map_count == 1;
+                if (bearer && (inPlace || wrappedAsBuffer(bearer)))
                     return before;
             }
         }
@@ -524,6 +537,28 @@ public:
                 out << "bin " << shortText(name) << " has map_count " << bin->map_count
                     << ", holders " << expected << "\n";
         }
+
+        // What the library keeps on bins: a role for every wrapped bin, and
+        // no tally of reference holds that outlives its holds.
+        std::set<const KsObjBin*> wrappedBins;
+        std::set<std::uint64_t> heldSerials;
+        for (ds::Document* d : order_) {
+            for (ds::Database* db : {d->bufferDatabase(), d->targetDatabase()})
+                if (KsObjBin* bin = binOf(db))
+                    wrappedBins.insert(bin);
+            for (const auto& ref : docs_.at(d).refs)
+                if (ref.second.held != 0)
+                    heldSerials.insert(ref.second.held);
+        }
+        int wrapped = 0;
+        int held = 0;
+        sys->trackedBins(&wrapped, &held);
+        if (wrapped != static_cast<int>(wrappedBins.size()))
+            out << "the library keeps roles of " << wrapped << " bins; Databases wrap "
+                << wrappedBins.size() << "\n";
+        if (held > static_cast<int>(heldSerials.size()))
+            out << "the library tallies holds on " << held << " bins; entries hold "
+                << heldSerials.size() << "\n";
 
         if (StandIn::liveBlocks() != 0)
             out << StandIn::liveBlocks() << " platform blocks are not freed\n";

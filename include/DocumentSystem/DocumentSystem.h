@@ -346,6 +346,12 @@ public:
     Document* activeDocument() const;
     /// The session document.
     Document* globalDocument() const;
+    /// What the library keeps on bins, for diagnostics and tests: into
+    /// \p wrapped the number of bins its Databases wrap, and into \p held
+    /// the number of bins on which it counts reference holds (a hold whose
+    /// bin left memory is counted until its entry gives it up). Both are 0
+    /// once no document is left. A null pointer is skipped.
+    void trackedBins(int* wrapped, int* held) const;
 
 private:
     friend class SystemImpl;
