@@ -15,10 +15,18 @@ class Document;
 }  // namespace KELM
 }  // namespace TALVOR
 
-/// One mapped stored file of the object manager. The library reads and
-/// writes only the named fields; the reserved bytes belong to the object
-/// manager. No pointer lives in the record, so the offsets hold on every
-/// target.
+/// One mapped stored file of the object manager. No pointer lives in the
+/// record, so the offsets hold on every target.
+///
+/// The library's release builds read and write only the fields the
+/// contract names: map_count (read and written: the library's own count of
+/// its holders), modify_count, read_only, force_save_as and root_sync
+/// (read), source_path (written from reopen_path, which is read) and
+/// buffer_path (read and written). Every other byte is the object
+/// manager's, and may hold anything. is_session sits at a guessed offset:
+/// the contract gives the session mark none, so only debug builds read it,
+/// to assert the object manager's guarantee that a buffer bin is a session
+/// bin and a target bin is not.
 struct KsObjBin {
     std::uint8_t om_reserved0[68];
     char source_path[KELM_NAME_SIZE];  ///< path the bin was opened from
@@ -34,11 +42,14 @@ struct KsObjBin {
     std::uint8_t om_reserved5[3];
     std::uint8_t root_sync;      ///< non-zero: the root follows renames
     std::uint8_t force_save_as;  ///< non-zero: must be saved under a new name
-    std::uint8_t is_session;     ///< 1 for a session (buffer) bin
+    std::uint8_t is_session;     ///< 1 for a session bin; read by debug assertions only
     std::uint8_t om_reserved6[1];
 };
 
 /// The object manager's record of one document, 80 bytes on 32-bit targets.
+/// The library zeroes the whole record when it makes it, then reads and
+/// writes only the named fields; the reserved bytes are the object
+/// manager's.
 struct KsObjDoc {
     TALVOR::KELM::Ds::Document* document;  ///< owning document, or null
     KsObjBin* current_bin;

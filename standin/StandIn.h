@@ -103,8 +103,9 @@ struct Contract {
     /// reserved bytes stay zero and the record's session mark is kept.
     bool opaque_records = false;
     /// Session bins are named "<document name>.ses", a name a document can
-    /// take (a document named "A.ses" is named like A's session bin). Off:
-    /// S:\sessions\<document name>.ses, which no created name can be.
+    /// take (a document named "A.ses" is named like A's session bin), and
+    /// so are their files. Off: S:\sessions\<document name>.ses, which no
+    /// created name can be.
     bool plain_session_names = false;
     /// What OmBinBakBinName appends to a bin's name.
     std::string backup_suffix = ".bak";
@@ -131,10 +132,9 @@ KELM_OM_API void setContract(const Contract& settings);
 /// resets core and base.
 KELM_OM_API void reset();
 /// The session bin name OmDocBufPath gives a document, which is also the
-/// session file's path, as the settings name it: the document name, with
-/// backslashes replaced by '_' and cut so that the whole fits 255 bytes,
-/// between S:\sessions\ and ".ses" ("A" -> S:\sessions\A.ses); with plain
-/// session names, the name so cut and ".ses" ("A" -> A.ses).
+/// session file's path: S:\sessions\ (none with plain session names), the
+/// document name with backslashes replaced by '_' and cut so that the whole
+/// fits 255 bytes, and ".ses" ("A" -> S:\sessions\A.ses, or A.ses).
 KELM_OM_API std::string sessionName(const std::string& documentName);
 /// The name OmBinBakBinName gives the backup bin of a bin of that name: the
 /// name and the backup suffix, cut to 255 bytes.

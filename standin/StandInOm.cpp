@@ -101,25 +101,20 @@ bool isSessionName(const std::string& name) {
            name.compare(name.size() - kSuffixLength, kSuffixLength, kSessionSuffix) == 0;
 }
 
-// Writes the session file path of a document: the prefix, the document
-// name with backslashes replaced by '_' and cut so that the whole fits
-// KELM_NAME_SIZE, and the suffix, which is always kept. With the stand-in's
-// own scheme the path is also the session bin's name; with plain session
-// names the bin is named by the path without its prefix. Allocates nothing.
+// Writes the session file path of a document, which is also its session
+// bin's name: the prefix (none with plain session names), the document name
+// with backslashes replaced by '_' and cut so that the whole fits
+// KELM_NAME_SIZE, and the suffix, which is always kept. Allocates nothing.
 void writeSessionPath(const char* documentName, char (&path)[KELM_NAME_SIZE]) noexcept {
-    const std::size_t room = KELM_NAME_SIZE - 1 - kPrefixLength - kSuffixLength;
+    const std::size_t prefixLength = plainSessionNames() ? 0 : kPrefixLength;
+    const std::size_t room = KELM_NAME_SIZE - 1 - prefixLength - kSuffixLength;
     const std::size_t n = documentName ? std::min(std::strlen(documentName), room) : 0;
     char* out = path;
-    std::memcpy(out, kSessionPrefix, kPrefixLength);
-    out += kPrefixLength;
+    std::memcpy(out, kSessionPrefix, prefixLength);
+    out += prefixLength;
     if (n)
         out = std::replace_copy(documentName, documentName + n, out, '\\', '_');
     std::memcpy(out, kSessionSuffix, sizeof kSessionSuffix);  // with its terminator
-}
-
-// The session bin name of a session file's path.
-const char* sessionNameOfPath(const char* path) {
-    return plainSessionNames() && hasSessionPrefix(path) ? path + kPrefixLength : path;
 }
 
 // The next byte of the object manager's own data in opaque records.
@@ -320,7 +315,7 @@ void setContract(const Contract& settings) {
 std::string sessionName(const std::string& documentName) {
     char path[KELM_NAME_SIZE];
     writeSessionPath(documentName.c_str(), path);
-    return sessionNameOfPath(path);
+    return path;
 }
 
 std::string backupName(const std::string& binName) {
@@ -586,7 +581,7 @@ int KELM_CDECL OmDocBufPath(const char* name, char* sesName, int sesNameSize, ch
     StandIn::record("OmDocBufPath", text(name));
     char path[KELM_NAME_SIZE];
     writeSessionPath(name, path);
-    copyText(sesName, sessionNameOfPath(path), sesNameSize);
+    copyText(sesName, path, sesNameSize);
     copyText(sesPath, path, sesPathSize);
     return 0;
 }
@@ -594,7 +589,7 @@ int KELM_CDECL OmDocBufPath(const char* name, char* sesName, int sesNameSize, ch
 int KELM_CDECL OmDocNewBuf(const char* sesPath, KsObjBin** out) {
     const StandIn::PlatformCall call;
     StandIn::record("OmDocNewBuf", text(sesPath));
-    Bin* b = newBin(sessionNameOfPath(text(sesPath).c_str()));
+    Bin* b = newBin(text(sesPath));
     if (!b)
         return 1;
     markSession(b, !om().roles_swapped);

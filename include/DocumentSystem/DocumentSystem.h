@@ -185,9 +185,11 @@ public:
     /// the directory joins the search path, the file-name part is the name.
     /// A null \p name makes an unbound document with the empty name and
     /// calls no platform function. A bin in memory under the session bin's
-    /// name that is no session bin (another document renamed to that name),
-    /// or under the name that is a session bin, is not taken: the document
-    /// then has no buffer (or no target) database.
+    /// name that one of the library's Databases wraps as a target (another
+    /// document renamed to that name), or under the document's name that one
+    /// wraps as a buffer, is not taken: the document then has no buffer (or
+    /// no target) database. The role is the library's own knowledge; the
+    /// object manager's record carries no mark the library reads.
     explicit Document(const char* name);
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
@@ -249,6 +251,11 @@ public:
     /// in the meantime (the object manager unmapped it), the hold is dropped
     /// without touching any count, also when a newcomer bears its name now
     /// or was given its record's address.
+    ///
+    /// A referenced-bins lister that calls update() on the document whose
+    /// rebuild asked it gets no nested release or rebuild of that document:
+    /// those passes are skipped until the rebuild is done, so that no hold is
+    /// given back twice or left behind; the check and the snapshot run.
     bool update(int flags);
     /// Whether a referenced bin left memory, was replaced by a newcomer of
     /// its name, or changed since recorded.
@@ -270,9 +277,16 @@ public:
     ///
     /// Rename maps no bin over another. It returns false, with nothing
     /// changed, nothing held and nothing unmapped, when \p newName is null or
-    /// equals the current name exactly, or when a step would give a bin a
-    /// name that another bin in memory bears: the buffer bin's new session
-    /// name, or the target's new name (also a bin that no document holds).
+    /// equals the current name exactly, when another bin in memory bears the
+    /// buffer bin's new session name, when the new session name equals the
+    /// target's new name, or when the document alone holds its target (which
+    /// is renamed in place) and another bin in memory bears the target's new
+    /// name, also a bin that no document holds: the document's own data never
+    /// takes the name of another loaded file. A shared target is left to its
+    /// other holders and the document takes the bin of the new name: the one
+    /// in memory, as binding does, unless one of the library's Databases
+    /// wraps it as a buffer (then rename refuses), else the one located or
+    /// created. The own buffer bin, when it moves, leaves its name first.
     /// A backup bin that the library holds (another document's target or a
     /// referenced bin), or whose new name a bin in memory bears already,
     /// keeps its name. Every allocation is made before the first platform
