@@ -347,17 +347,24 @@ TEST_P(Newcomer, StaleHoldIsNeverGivenBackOnIt) {
     ASSERT_NE(holder, nullptr);
     ASSERT_EQ(holder->targetDatabase()->object(), newcomer);
     EXPECT_EQ(newcomer->map_count, 1);
+    // Another document takes a hold on the newcomer.
+    ds::Document* w = sys->createDocument("W");
+    ASSERT_NE(w, nullptr);
+    references(w, {name});
+    EXPECT_EQ(newcomer->map_count, 2);
     EXPECT_TRUE(z->isReferencedModified()) << "the referenced bin left memory";
     bool held = true;
     z->referencedBin(0, &held);
     EXPECT_FALSE(held);
 
     update(z, kRelease);
-    EXPECT_EQ(newcomer->map_count, 1) << "the stale hold is dropped, not given back";
-    EXPECT_EQ(tracked().second, 0);
+    EXPECT_EQ(newcomer->map_count, 2) << "the stale hold is dropped, not given back";
+    EXPECT_EQ(tracked().second, 1) << "W's hold";
     references(z, {"X"});
-    EXPECT_EQ(holders("X"), GetParam().same_name ? 2 : -1);
+    EXPECT_EQ(holders("X"), GetParam().same_name ? 3 : -1);
     EXPECT_TRUE(sys->deleteDocument("Z"));
+    EXPECT_EQ(newcomer->map_count, 2);
+    EXPECT_TRUE(sys->deleteDocument("W"));
     EXPECT_EQ(newcomer->map_count, 1);
 }
 
