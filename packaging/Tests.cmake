@@ -1,4 +1,4 @@
-# The packaging checks as CTest tests (label package): packages, archives, consumers, subprojects, lintian.
+# The packaging checks as CTest tests (label package): packages, archives, consumers, subprojects, lintian, ABI.
 # Each check is a script of packaging/checks/ that exits non-zero with a
 # one-line reason. The checks that read packages require the fixture
 # ds_packages, which runs CPack for this build, so that one label alone
@@ -41,4 +41,16 @@ if(NOT WIN32)
              COMMAND sh ${_checks}/subproject.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
                         ${_work}/subproject ${CMAKE_CXX_COMPILER})
     set_tests_properties(package.subproject PROPERTIES LABELS "package;package-subproject" TIMEOUT 900)
+
+    # The exported ABI against abi/: the library built with debug
+    # information, so that types are compared as well as symbols.
+    add_test(NAME abi.linux
+             COMMAND sh ${_checks}/abi-linux.sh ${PROJECT_SOURCE_DIR} ${_work}/abi ${CMAKE_CXX_COMPILER})
+    set_tests_properties(abi.linux PROPERTIES LABELS "package;abi" TIMEOUT 600)
+else()
+    find_program(DS_OBJDUMP NAMES ${DS_MINGW_TRIPLET}-objdump objdump REQUIRED)
+    add_test(NAME abi.win32
+             COMMAND sh ${_checks}/abi-dll-exports.sh $<TARGET_FILE:DocumentSystem>
+                        ${PROJECT_SOURCE_DIR}/abi/DocumentSystem.dll.exports ${DS_OBJDUMP})
+    set_tests_properties(abi.win32 PROPERTIES LABELS "package;abi")
 endif()
