@@ -81,9 +81,12 @@ if(DS_INSTALL)
             continue()
         endif()
         if(WIN32)
-            if(NOT _component STREQUAL "Development")  # in the Runtime's archive
+            # Development shares the Runtime's archive, and its licence.
+            set(_doc_Runtime DocumentSystem)
+            set(_doc_StandIn DocumentSystem-StandIn)
+            if(DEFINED _doc_${_component})
                 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
-                        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${_ds_deb_${_component}}
+                        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${_doc_${_component}}
                         COMPONENT ${_component})
             endif()
         else()

@@ -31,6 +31,9 @@ zip)
 esac
 
 if [ "$kind" = zip ]; then
+    # The project's own quiet Wine prefix, as cmake/wine-run.sh uses it.
+    WINEPREFIX=${WINEPREFIX:-${DS_WINEPREFIX:-$src/build/wine-prefix}} WINEARCH=win32 WINEDEBUG=-all
+    export WINEPREFIX WINEARCH WINEDEBUG
     set -- -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-i686.cmake" \
         -DDocumentSystem_DIR="$prod/lib/cmake/DocumentSystem" -DDocumentSystem_BOOST_INCLUDE_DIR="$boost"
 else
