@@ -1,71 +1,119 @@
-# The installed CMake package, a build-tree export, a pkg-config file and
-# the CPack packages. A host project does
-#   find_package(DocumentSystem CONFIG REQUIRED)                    # the library
-#   find_package(DocumentSystem CONFIG REQUIRED COMPONENTS StandIn) # and the stand-in
+# The installed CMake package, a build-tree export, the pkg-config files and the CPack packages.
+# A host project does
+#   find_package(DocumentSystem CONFIG REQUIRED)                    # the library, on its platform
+#   find_package(DocumentSystem CONFIG REQUIRED COMPONENTS StandIn) # the library, on the stand-in
 # and links DocumentSystem::DocumentSystem (and, for its own tests,
 # DocumentSystem::KELM_StandIn). Install components: Runtime (the shared
 # library), Development (headers, import library, CMake and pkg-config
-# files), StandIn (the stand-in platform, its headers and dshost).
+# files), StandIn (the stand-in platform, its headers and dshost). Every
+# generated file goes to this project's own binary folder, also when a host
+# adds it as a subproject.
 include(CMakePackageConfigHelpers)
 
 set(_ds_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/DocumentSystem)
-install(EXPORT DocumentSystemTargets NAMESPACE DocumentSystem:: DESTINATION ${_ds_package_dir}
-        COMPONENT Development)
-configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/DocumentSystemConfig.cmake.in
-    ${CMAKE_BINARY_DIR}/DocumentSystemConfig.cmake INSTALL_DESTINATION ${_ds_package_dir})
-write_basic_package_version_file(${CMAKE_BINARY_DIR}/DocumentSystemConfigVersion.cmake
-    COMPATIBILITY SameMajorVersion)
-install(FILES ${CMAKE_BINARY_DIR}/DocumentSystemConfig.cmake
-              ${CMAKE_BINARY_DIR}/DocumentSystemConfigVersion.cmake
-        DESTINATION ${_ds_package_dir} COMPONENT Development)
+get_target_property(DS_SOVERSION DocumentSystem SOVERSION)
 
-# The same names from the build tree, for add_subdirectory, FetchContent
-# and find_package(DocumentSystem) pointed at a build folder.
-export(EXPORT DocumentSystemTargets NAMESPACE DocumentSystem::
-       FILE ${CMAKE_BINARY_DIR}/DocumentSystemTargets.cmake)
-if(TARGET KELM_StandIn)
-    install(EXPORT DocumentSystemStandInTargets NAMESPACE DocumentSystem::
-            DESTINATION ${_ds_package_dir} COMPONENT StandIn)
-    export(EXPORT DocumentSystemStandInTargets NAMESPACE DocumentSystem::
-           FILE ${CMAKE_BINARY_DIR}/DocumentSystemStandInTargets.cmake)
+# The package's export names the platform's targets, so it needs them in an
+# export of their own: a host that adds this project on the stand-in
+# installs the library and its headers without the CMake package.
+if(DS_INSTALL AND (PROJECT_IS_TOP_LEVEL OR NOT TARGET KELM_StandIn))
+    install(EXPORT DocumentSystemTargets NAMESPACE DocumentSystem:: DESTINATION ${_ds_package_dir}
+            COMPONENT Development)
+    # Where the installed package looks for the platform in
+    # DocumentSystem_PLATFORM_ROOT: an install of the application's
+    # platform, or of the stand-in.
+    set(DS_PLATFORM_SUFFIXES lib ${CMAKE_INSTALL_LIBDIR} ${DS_STANDIN_LIBDIR})
+    configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/DocumentSystemConfig.cmake.in
+        ${PROJECT_BINARY_DIR}/DocumentSystemConfig.cmake INSTALL_DESTINATION ${_ds_package_dir})
+    write_basic_package_version_file(${PROJECT_BINARY_DIR}/DocumentSystemConfigVersion.cmake
+        VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/DocumentSystemPlatform.cmake
+                   ${PROJECT_BINARY_DIR}/DocumentSystemPlatform.cmake COPYONLY)
+    install(FILES ${PROJECT_BINARY_DIR}/DocumentSystemConfig.cmake
+                  ${PROJECT_BINARY_DIR}/DocumentSystemConfigVersion.cmake
+                  ${PROJECT_BINARY_DIR}/DocumentSystemPlatform.cmake
+            DESTINATION ${_ds_package_dir} COMPONENT Development)
+
+    # The same names from the build tree, for find_package(DocumentSystem)
+    # pointed at a build folder.
+    export(EXPORT DocumentSystemTargets NAMESPACE DocumentSystem::
+           FILE ${PROJECT_BINARY_DIR}/DocumentSystemTargets.cmake)
+    if(TARGET KELM_StandIn)
+        install(EXPORT DocumentSystemStandInTargets NAMESPACE DocumentSystem::
+                DESTINATION ${_ds_package_dir} COMPONENT StandIn)
+        export(EXPORT DocumentSystemStandInTargets NAMESPACE DocumentSystem::
+               FILE ${PROJECT_BINARY_DIR}/DocumentSystemStandInTargets.cmake)
+    endif()
+
+    # pkg-config for hosts that do not use CMake (Linux). DocumentSystem
+    # requires the module DocumentSystemPlatform, which the application's
+    # platform provides; the stand-in's own is in a folder of its own, so
+    # that it is used only when PKG_CONFIG_PATH asks for it.
+    if(NOT WIN32)
+        set(_ds_pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+        file(RELATIVE_PATH DS_PC_PREFIX /${_ds_pc_dir} /)
+        configure_file(${CMAKE_CURRENT_LIST_DIR}/DocumentSystem.pc.in
+                       ${PROJECT_BINARY_DIR}/DocumentSystem.pc @ONLY)
+        install(FILES ${PROJECT_BINARY_DIR}/DocumentSystem.pc DESTINATION ${_ds_pc_dir}
+                COMPONENT Development)
+        if(TARGET KELM_StandIn)
+            set(_ds_pc_dir ${DS_STANDIN_LIBDIR}/pkgconfig)
+            file(RELATIVE_PATH DS_PC_PREFIX /${_ds_pc_dir} /)
+            configure_file(${CMAKE_CURRENT_LIST_DIR}/DocumentSystemPlatform.pc.in
+                           ${PROJECT_BINARY_DIR}/standin/DocumentSystemPlatform.pc @ONLY)
+            install(FILES ${PROJECT_BINARY_DIR}/standin/DocumentSystemPlatform.pc
+                    DESTINATION ${_ds_pc_dir} COMPONENT StandIn)
+        endif()
+    endif()
 endif()
 
-# pkg-config for hosts that do not use CMake (Linux).
-if(NOT WIN32)
-    configure_file(${CMAKE_CURRENT_LIST_DIR}/DocumentSystem.pc.in
-                   ${CMAKE_BINARY_DIR}/DocumentSystem.pc @ONLY)
-    install(FILES ${CMAKE_BINARY_DIR}/DocumentSystem.pc
-            DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)
+# The Debian package of each component, by the names Debian gives a
+# library's packages: the runtime after its SONAME.
+set(_ds_deb_Runtime libdocumentsystem${DS_SOVERSION})
+set(_ds_deb_Development libdocumentsystem-dev)
+set(_ds_deb_StandIn libdocumentsystem-standin)
+
+if(DS_INSTALL)
+    # The licence in every package: on Linux as Debian's copyright file of
+    # each package, on Windows in each archive's share/doc/.
+    foreach(_component Runtime Development StandIn)
+        if(_component STREQUAL "StandIn" AND NOT (TARGET KELM_StandIn AND PROJECT_IS_TOP_LEVEL))
+            continue()
+        endif()
+        if(WIN32)
+            # Development shares the Runtime's archive, and its licence.
+            set(_doc_Runtime DocumentSystem)
+            set(_doc_StandIn DocumentSystem-StandIn)
+            if(DEFINED _doc_${_component})
+                install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+                        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${_doc_${_component}}
+                        COMPONENT ${_component})
+            endif()
+        else()
+            # With Debian's changelog of each package, compressed as Debian's
+            # policy asks (gzip -9n).
+            set(DS_DEB_PACKAGE ${_ds_deb_${_component}})
+            set(_doc ${PROJECT_BINARY_DIR}/debian/${DS_DEB_PACKAGE})
+            configure_file(${CMAKE_CURRENT_LIST_DIR}/debian-changelog.in ${_doc}/changelog @ONLY)
+            execute_process(COMMAND gzip -9n -c ${_doc}/changelog OUTPUT_FILE ${_doc}/changelog.gz
+                            RESULT_VARIABLE _gzip)
+            if(NOT _gzip EQUAL 0)
+                message(FATAL_ERROR "gzip could not compress ${_doc}/changelog")
+            endif()
+            install(FILES ${PROJECT_SOURCE_DIR}/LICENSE RENAME copyright
+                    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${DS_DEB_PACKAGE} COMPONENT ${_component})
+            install(FILES ${_doc}/changelog.gz
+                    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${DS_DEB_PACKAGE} COMPONENT ${_component})
+        endif()
+    endforeach()
+
+    # Windows programs find their DLLs beside them: ship the compiler's
+    # runtime with the library's DLL.
+    if(DS_RUNTIME_DLLS)
+        install(FILES ${DS_RUNTIME_DLLS} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+    endif()
 endif()
 
-# Windows programs find their DLLs beside them: ship the compiler's runtime
-# with the library's DLL.
-if(DS_RUNTIME_DLLS)
-    install(FILES ${DS_RUNTIME_DLLS} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+if(DS_PACKAGE)
+    include(${CMAKE_CURRENT_LIST_DIR}/CPackSettings.cmake)
 endif()
-
-# Packages: a ZIP for the 32-bit Windows build, a .tar.gz and a Debian
-# package for Linux; each holds the three components, the stand-in as its
-# own (a separate .deb), so that a production install can leave it out.
-set(CPACK_PACKAGE_NAME DocumentSystem)
-set(CPACK_PACKAGE_VENDOR "DocumentSystem developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Document-management layer of a desktop CAD application")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "documentsystem@localhost")
-set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
-set(CPACK_COMPONENTS_ALL Runtime Development StandIn)
-set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS Runtime)
-set(CPACK_COMPONENT_STANDIN_DEPENDS Development)
-set(CPACK_COMPONENT_STANDIN_DESCRIPTION "Stand-in platform for tests; never install it beside the real platform")
-if(WIN32)
-    set(CPACK_GENERATOR ZIP)
-    set(CPACK_SYSTEM_NAME win32)
-else()
-    set(CPACK_GENERATOR TGZ DEB)
-    set(CPACK_DEB_COMPONENT_INSTALL ON)
-    set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libboost-dev (>= 1.74)")
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
-endif()
-set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)  # one archive with the three components' folders merged
-include(CPack)

@@ -1,0 +1,56 @@
+# The packaging checks as CTest tests (label package): packages, archives, consumers, subprojects, lintian, ABI.
+# Each check is a script of packaging/checks/ that exits non-zero with a
+# one-line reason. The checks that read packages require the fixture
+# ds_packages, which runs CPack for this build, so that one label alone
+# still runs.
+enable_testing()
+set(_checks ${CMAKE_CURRENT_LIST_DIR}/checks)
+set(_packages ${PROJECT_BINARY_DIR}/packages)
+set(_work ${PROJECT_BINARY_DIR}/package-checks)
+
+add_test(NAME package.make
+         COMMAND sh ${_checks}/make-packages.sh ${PROJECT_BINARY_DIR} ${_packages} ${CMAKE_CPACK_COMMAND})
+set_tests_properties(package.make PROPERTIES FIXTURES_SETUP ds_packages LABELS "package")
+
+add_test(NAME package.archives COMMAND sh ${_checks}/archive-contents.sh ${_packages})
+set_tests_properties(package.archives PROPERTIES FIXTURES_REQUIRED ds_packages
+                     LABELS "package;package-archives")
+
+# A consumer against each production package, without and with a separate
+# install of the platform (the stand-in's package plays it).
+if(WIN32)
+    set(_kinds zip)
+else()
+    set(_kinds tgz deb)
+endif()
+foreach(_kind ${_kinds})
+    add_test(NAME package.consumer.${_kind}
+             COMMAND sh ${_checks}/consumer.sh ${_kind} ${PROJECT_SOURCE_DIR} ${_packages}
+                        ${_work}/consumer-${_kind} ${CMAKE_CXX_COMPILER} ${DS_BOOST_INCLUDE_DIR})
+    set_tests_properties(package.consumer.${_kind} PROPERTIES FIXTURES_REQUIRED ds_packages
+                         LABELS "package;package-consumer" TIMEOUT 600)
+endforeach()
+
+if(NOT WIN32)
+    add_test(NAME package.lintian COMMAND sh ${_checks}/lintian.sh ${_packages})
+    set_tests_properties(package.lintian PROPERTIES FIXTURES_REQUIRED ds_packages
+                         LABELS "package;package-lintian" TIMEOUT 600)
+
+    # A parent project that adds this one (add_subdirectory, FetchContent).
+    add_test(NAME package.subproject
+             COMMAND sh ${_checks}/subproject.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
+                        ${_work}/subproject ${CMAKE_CXX_COMPILER})
+    set_tests_properties(package.subproject PROPERTIES LABELS "package;package-subproject" TIMEOUT 900)
+
+    # The exported ABI against abi/: the library built with debug
+    # information, so that types are compared as well as symbols.
+    add_test(NAME abi.linux
+             COMMAND sh ${_checks}/abi-linux.sh ${PROJECT_SOURCE_DIR} ${_work}/abi ${CMAKE_CXX_COMPILER})
+    set_tests_properties(abi.linux PROPERTIES LABELS "package;abi" TIMEOUT 600)
+else()
+    find_program(DS_OBJDUMP NAMES ${DS_MINGW_TRIPLET}-objdump objdump REQUIRED)
+    add_test(NAME abi.win32
+             COMMAND sh ${_checks}/abi-dll-exports.sh $<TARGET_FILE:DocumentSystem>
+                        ${PROJECT_SOURCE_DIR}/abi/DocumentSystem.dll.exports ${DS_OBJDUMP})
+    set_tests_properties(abi.win32 PROPERTIES LABELS "package;abi")
+endif()
