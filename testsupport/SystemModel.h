@@ -222,10 +222,17 @@ public:
         return n;
     }
 
-    /// Whether a live document's buffer Database wraps the bin.
+    /// Whether a live document's buffer Database wraps the bin (never null).
     bool wrappedAsBuffer(const KsObjBin* bin) const {
-        return std::any_of(order_.begin(), order_.end(),
-                           [bin](ds::Document* d) { return binOf(d->bufferDatabase()) == bin; });
+        return bin && std::any_of(order_.begin(), order_.end(), [bin](ds::Document* d) {
+                   return binOf(d->bufferDatabase()) == bin;
+               });
+    }
+    /// Whether a live document's target Database wraps the bin (never null).
+    bool wrappedAsTarget(const KsObjBin* bin) const {
+        return bin && std::any_of(order_.begin(), order_.end(), [bin](ds::Document* d) {
+                   return binOf(d->targetDatabase()) == bin;
+               });
     }
 
     /// Whether a Database of a live document wraps the bin.
@@ -243,6 +250,11 @@ public:
         Busy busy_now;
         const bool refused = !arg || findListed(arg) != nullptr;
         const std::size_t before = order_.size();
+        // Binding takes a bin in memory of each name unless one of the
+        // library's Databases wraps it in the other role.
+        const std::string name = arg ? filePart(arg) : std::string();
+        const bool bufferRefused = wrappedAsTarget(StandIn::bin(StandIn::sessionName(name)));
+        const bool targetRefused = wrappedAsBuffer(StandIn::bin(tableKey(name)));
         ds::Document* d = call([&] { return sys->createDocument(arg); });
         if (depth_ > 0)  // the registry may refuse calls from listeners
             return live(d) ? d : nullptr;
@@ -256,6 +268,14 @@ public:
             expect(live(d), "createDocument returned a document that is not live");
             if (live(d))
                 expect(docs_.at(d).name == filePart(arg), "a new document has the wrong name");
+            if (live(d) && (d->bufferDatabase() != nullptr) == bufferRefused)
+                problems_.push_back(bufferRefused
+                                        ? "a new document took a bin wrapped as a target as its buffer"
+                                        : "a new document has no buffer database");
+            if (live(d) && check_target_names && (d->targetDatabase() != nullptr) == targetRefused)
+                problems_.push_back(targetRefused
+                                        ? "a new document took a bin wrapped as a buffer as its target"
+                                        : "a new document has no target database");
         }
         return live(d) ? d : nullptr;
     }
