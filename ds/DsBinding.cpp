@@ -1,0 +1,161 @@
+// Document: naming, binding and release of its bins.
+#include "DsDocumentImpl.h"
+
+#include <cassert>
+#include <cstdint>
+#include <memory>
+
+#include "DsBinNames.h"
+#include "DsHolds.h"
+#include "DsRoles.h"
+#include "KelmCore.h"
+#include "KelmOm.h"
+
+namespace TALVOR {
+namespace KELM {
+namespace Ds {
+
+bool DocumentImpl::assignName(const char* text) {
+    if (KrStrrchr(text, '\\')) {
+        char dir[KELM_PATH_SIZE] = {};
+        char file[KELM_PATH_SIZE] = {};
+        KrPathDir(text, dir, KELM_PATH_SIZE);
+        KrPathName(text, KELM_PATH_SIZE, file);
+        dir[KELM_PATH_SIZE - 1] = '\0';
+        file[KELM_PATH_SIZE - 1] = '\0';
+        DmPathAdd(dir);  // stays in the search path for the rest of the process
+        name = file;
+    } else {
+        name = text;
+    }
+    return true;
+}
+
+namespace {
+
+// Obtains a bin by name: from memory, else located and adopted, else
+// created. `adopt` and `create` are the buffer or target variants. A bin in
+// memory that one of the library's Databases wraps in the other role (an
+// ordinary bin under a session bin's name, which a rename may have given
+// it, or the reverse) is not taken: the document goes without that bin
+// rather than share it in two roles. The role comes from the library's own
+// Databases; the object manager's record carries no mark the library reads.
+template <class Create, class Adopt>
+KsObjBin* obtainBin(const char* binName, Roles::Role otherRole, std::uint16_t& status,
+                    Create create, Adopt adopt) {
+    KsObjBin* bin = nullptr;
+    if (OmBinPtr(binName, &bin) != 0) {
+        if (Roles::wrappedAs(bin, otherRole))
+            return nullptr;
+        status |= BinMapped;
+    } else if (OmBinLocate(binName, 0, &bin) != 0) {
+        bin = nullptr;
+        create(&bin);
+        status |= BinNew;
+    } else {
+        adopt(bin);
+        status |= BinLocated;
+    }
+    return bin;
+}
+
+}  // namespace
+
+void DocumentImpl::bindDatabases() {
+    char ses_name[KELM_NAME_SIZE] = {};
+    char ses_path[KELM_NAME_SIZE] = {};
+    sessionNames(name.c_str(), ses_name, ses_path);
+
+    // Each role is recorded before its Database counts a holder, so that
+    // running out of memory leaves no count behind.
+    KsObjBin* b = obtainBin(
+        ses_name, Roles::Role::Target, om_doc.buffer_status,
+        [&](KsObjBin** out) { OmDocNewBuf(ses_path, out); },
+        [](KsObjBin* bin) { OmDocBufInit(bin); });
+    if (b) {
+        assert(b->is_session == 1 && "must be a session bin!");
+        Roles::Room room;
+        buffer_role.set(b, Roles::Role::Buffer, room);
+        buffer_db = std::make_unique<Database>(b, owner);
+    }
+
+    KsObjBin* t = obtainBin(
+        name.c_str(), Roles::Role::Buffer, om_doc.target_status,
+        [&](KsObjBin** out) { OmDocNewBin(name.c_str(), out); },
+        [](KsObjBin* bin) { OmDocBinInit(bin); });
+    if (t) {
+        assert(t->is_session == 0 && "must not be a session bin!");
+        Roles::Room room;
+        target_role.set(t, Roles::Role::Target, room);
+        target_db = std::make_unique<Database>(t, owner);
+    }
+
+    om_doc.current_bin = om_doc.buffer_bin = om_doc.active_bin = b;
+    om_doc.primary_bin = om_doc.secondary_bin = om_doc.target_bin = t;
+    active_db = buffer_db.get();
+}
+
+namespace {
+
+// Unmaps the backup bin of `bin`, unless the library holds a bin of that
+// name or the name is the bin's own: a document may be named like another
+// bin's backup, and a name cut to 255 bytes may lose the backup's suffix.
+// Either would leave a Database or the caller with a freed bin.
+void unmapBackup(KsObjBin* bin) {
+    char bak_name[KELM_NAME_SIZE] = {};
+    backupName(bin, bak_name);
+    KsObjBin* bak = findBin(bak_name);
+    if (bak && (bak == bin || bak->map_count > 0))
+        return;
+    OmBinUnMap(bak_name, 0);
+}
+
+}  // namespace
+
+void DocumentImpl::release() {
+    om_doc.buffer_status = 0;
+    om_doc.target_status = 0;
+
+    if (buffer_db)
+        OmDocXnlListDelete(&om_doc);
+
+    // Each hold goes back to the bin it was taken on; a hold whose bin left
+    // memory is dropped, never given to a newcomer of the name.
+    for (const auto& entry : referenced_bins) {
+        KsObjBin* r = findBin(entry.first.c_str());
+        if (!Holds::giveBack(entry.second.hold, r))
+            continue;
+        Holds::forget(r);
+        if (r->map_count == 0) {
+            unmapBackup(r);
+            OmBinUnMap(OmNameGet(r), 0);
+        }
+    }
+
+    if (KgOg) {
+        KgOg->target_bin = nullptr;
+        KgOg->primary_bin = nullptr;
+        KgOg->secondary_bin = nullptr;
+        KgOg->aux_word = 0;
+        KgOg->current_bin = KgOg->buffer_bin;
+        KgOg->active_bin = KgOg->current_bin;
+    }
+
+    if (target_db && target_db->object()->map_count <= 1)
+        unmapBackup(target_db->object());
+
+    active_db = nullptr;
+    buffer_db.reset();
+    target_db.reset();
+    buffer_role.reset();
+    target_role.reset();
+
+    if (KgOm == &om_doc)
+        KgOm = (KgOg == &om_doc) ? nullptr : KgOg;
+    if (KgOg == &om_doc)
+        KgOg = nullptr;
+}
+
+}  // namespace Ds
+}  // namespace KELM
+}  // namespace TALVOR

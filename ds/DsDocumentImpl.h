@@ -1,0 +1,67 @@
+// Private record of a Document, shared by the files that implement its jobs.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "DocumentSystem.h"
+#include "DsHolds.h"
+#include "DsRoles.h"
+#include "KsObj.h"
+
+namespace TALVOR {
+namespace KELM {
+namespace Ds {
+
+// How binding obtained a bin (buffer_status, target_status).
+enum BinStatus : std::uint16_t {
+    BinNew = 1,      // not located; the object manager created it
+    BinLocated = 2,  // located in storage and adopted for this document
+    BinMapped = 4    // already in the object manager's memory
+};
+
+// One referenced bin: the modify_count recorded for it, and the hold the
+// document counts in it (none for the own target).
+struct Reference {
+    std::int32_t recorded = 0;
+    Hold hold;
+};
+
+// Referenced bins by the name the bin bore when the entry was made.
+using ReferenceMap = std::map<std::string, Reference, std::less<>>;
+
+/// Private record of one document.
+class DocumentImpl : public Impl<Document> {
+public:
+    DocumentImpl() { std::memset(&om_doc, 0, sizeof om_doc); }
+    ~DocumentImpl() override {}
+
+    bool assignName(const char* text);
+    void bindDatabases();
+    void release();
+    bool rename(const char* newName);              // carries the bins to a new name, or refuses
+    void storeName(std::string& stored) noexcept;  // takes it, keeping the registry in step
+
+    Database* active_db = nullptr;        // the buffer database, not owned separately
+    std::unique_ptr<Database> buffer_db;  // wraps the buffer bin
+    Database* source_db = nullptr;        // never filled
+    std::unique_ptr<Database> target_db;  // wraps the target bin
+    Roles::Mark buffer_role;              // buffer_db's bin, as the library's buffer
+    Roles::Mark target_role;              // target_db's bin, as the library's target
+    bool rebuilding = false;              // a rebuild of the references is under way
+    KsObjDoc om_doc;                      // the object manager's record
+    std::string name;
+    std::bitset<Variable::FlagSize> flags;
+    Variable variables[Variable::NameSize];
+    std::map<std::string, Variable, std::less<>> named_variables;
+    ReferenceMap referenced_bins;
+    std::deque<std::string> transactions;
+};
+
+}  // namespace Ds
+}  // namespace KELM
+}  // namespace TALVOR

@@ -1,0 +1,151 @@
+// Document: variables, flags and the transaction log.
+#include "DocumentSystem.h"
+
+#include <cassert>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "DsDocumentImpl.h"
+
+namespace TALVOR {
+namespace KELM {
+namespace Ds {
+
+namespace {
+
+bool validName(Variable::Name name) {
+    return name > Variable::NameNone && name < Variable::NameSize;
+}
+
+// Named variables are looked up through a view of the caller's text, so
+// that no key is built (and nothing allocated) unless an entry is created.
+std::string_view keyOf(const char* name) {
+    return std::string_view(name);
+}
+
+// Throws what the bit set throws for a position outside it, with the same
+// text on every toolchain.
+std::size_t flagBit(Variable::Flag flag) {
+    auto bit = static_cast<std::size_t>(static_cast<unsigned>(flag));
+    if (bit >= static_cast<std::size_t>(Variable::FlagSize))
+        throw std::out_of_range("invalid bitset<N> position");
+    return bit;
+}
+
+}  // namespace
+
+Variable& Document::variable(Variable::Name name) {
+    assert(name > Variable::NameNone && name < Variable::NameSize && "variable is not valid!");
+    if (!validName(name)) {
+        // No slot: hand out a scratch Variable, emptied at every such call.
+        static Variable scratch;
+        scratch.FreeContent();
+        return scratch;
+    }
+    return impl->variables[name];
+}
+
+const Variable& Document::variable(Variable::Name name) const {
+    assert(name > Variable::NameNone && name < Variable::NameSize && "variable is not valid!");
+    static const Variable empty;
+    return validName(name) ? impl->variables[name] : empty;
+}
+
+void Document::setVariable(Variable::Name name, const Variable& value) {
+    assert(name > Variable::NameNone && name < Variable::NameSize && "variable is not valid!");
+    if (validName(name))
+        impl->variables[name] = value;  // copies first: storing a slot into itself keeps it
+}
+
+void Document::clearVariable(Variable::Name name) {
+    assert(name > Variable::NameNone && name < Variable::NameSize && "variable is not valid!");
+    if (validName(name))
+        impl->variables[name].FreeContent();
+}
+
+const Variable& Document::variable(const char* name, const Variable& fallback) const {
+    if (!name)
+        return fallback;
+    auto it = impl->named_variables.find(keyOf(name));
+    return it == impl->named_variables.end() ? fallback : it->second;
+}
+
+void Document::setVariable(const char* name, const Variable& value) {
+    if (!name)
+        return;
+    Variable copy(value);  // first, so that storing an entry into itself keeps it
+    std::string_view key = keyOf(name);
+    auto& map = impl->named_variables;
+    auto it = map.lower_bound(key);
+    if (it == map.end() || it->first != key)
+        it = map.emplace_hint(it, std::string(key), Variable());
+    it->second.swap(copy);  // `copy` destroys the previous value
+}
+
+void Document::clearVariable(const char* name) {
+    if (!name)
+        return;
+    auto it = impl->named_variables.find(keyOf(name));
+    if (it != impl->named_variables.end())
+        it->second.FreeContent();
+}
+
+bool Document::hasVariable(const char* name) {
+    return name && impl->named_variables.find(keyOf(name)) != impl->named_variables.end();
+}
+
+bool Document::hasFlag(Variable::Flag flag) const {
+    assert(flag > Variable::FlagNone && flag < Variable::FlagSize && "flag is not valid!");
+    return impl->flags.test(flagBit(flag));
+}
+
+void Document::setFlag(Variable::Flag flag, bool on) {
+    assert(flag > Variable::FlagNone && flag < Variable::FlagSize && "flag is not valid!");
+    impl->flags.set(flagBit(flag), on);
+}
+
+void Document::addTransactionOp(char* op, char* arg) {
+    if (!op)
+        return;
+    // Composed in place in one allocation of the final size.
+    const std::size_t opLength = std::strlen(op);
+    const std::size_t argLength = arg ? std::strlen(arg) : 0;
+    std::string entry(opLength + (arg ? 6 + argLength : 0), '\0');
+    char* out = &entry[0];
+    std::memcpy(out, op, opLength);
+    if (arg) {
+        std::memcpy(out + opLength, "------", 6);
+        std::memcpy(out + opLength + 6, arg, argLength);
+    }
+    impl->transactions.push_back(std::move(entry));
+}
+
+const char* Document::getAllTransactions() {
+    static std::string result;  // shared by all documents; made once, thread-safely
+
+    // The whole text is built before the log changes, so running out of
+    // memory loses no entry. The result's own storage is reused when it is
+    // large enough (then nothing can fail); otherwise the text is built in
+    // new storage and the previous result stays as it was until it is done.
+    std::size_t size = 0;
+    for (const std::string& entry : impl->transactions)
+        size += entry.size() + 2;
+    std::string fresh;
+    const bool reuse = result.capacity() >= size;
+    if (!reuse)
+        fresh.reserve(size);
+    std::string& text = reuse ? result : fresh;
+    text.clear();
+    for (const std::string& entry : impl->transactions)
+        text.append(entry).append("\r\n", 2);
+    if (!reuse)
+        result.swap(fresh);
+    impl->transactions.clear();
+    return result.c_str();
+}
+
+}  // namespace Ds
+}  // namespace KELM
+}  // namespace TALVOR

@@ -1,0 +1,313 @@
+// Document: reference tracking and update.
+#include "DocumentSystem.h"
+
+#include <cstring>
+#include <iterator>
+
+#include "DsBinNames.h"
+#include "DsDocumentImpl.h"
+#include "DsHolds.h"
+#include "KelmBase.h"
+#include "KelmCore.h"
+#include "KelmOm.h"
+
+namespace TALVOR {
+namespace KELM {
+namespace Ds {
+
+namespace {
+
+// The current-target test: the document has a target database, the object
+// manager has a target (OmTargIdx() >= 1), and the current record's target
+// bin is this document's. Without a current record the test fails.
+bool targetIsCurrent(const DocumentImpl& d) {
+    if (!d.target_db)
+        return false;
+    if (OmTargIdx() < 1)
+        return false;
+    return KgOm && KgOm->target_bin == d.target_db->object();
+}
+
+// Whether an entry's bin has left memory, has been replaced by a newcomer
+// of its name, or has been modified past its recorded count (signed
+// comparison; a count that fell does not count).
+bool referenceChanged(const ReferenceMap::value_type& entry) {
+    KsObjBin* bin = findBin(entry.first.c_str());
+    if (!bin)
+        return true;
+    if (entry.second.hold.bin && !Holds::current(entry.second.hold, bin))
+        return true;
+    return entry.second.recorded < bin->modify_count;
+}
+
+// Gives back the hold of every entry on the bin it was taken on; a stale
+// hold (its bin left memory) is dropped. With `forget`, bins left without
+// holds leave the ledger too; a rebuild keeps them there until it is done.
+void giveBackHolds(ReferenceMap& entries, bool forget) {
+    for (auto& entry : entries) {
+        Hold& hold = entry.second.hold;
+        if (!hold.bin)
+            continue;
+        if (!Holds::giveBack(hold, findBin(entry.first.c_str())))
+            hold.generation = 0;  // stale: still tells that its bin is gone, never taken again
+        else if (forget)
+            Holds::forget(hold.bin);
+    }
+}
+
+// Forgets the ledger's tallies of a map's bins that hold nothing any more,
+// also when an exception leaves the rebuild that built the map.
+class TalliesForgotten {
+public:
+    explicit TalliesForgotten(const ReferenceMap& entries) : entries_(entries) {}
+    ~TalliesForgotten() { forgetNow(); }
+    TalliesForgotten(const TalliesForgotten&) = delete;
+    TalliesForgotten& operator=(const TalliesForgotten&) = delete;
+
+    void forgetNow() {
+        for (const auto& entry : entries_)
+            Holds::forget(entry.second.hold.bin);
+    }
+
+private:
+    const ReferenceMap& entries_;
+};
+
+// Switches the object manager's tolerance of bad bins on for its lifetime
+// and restores the setting it replaced.
+class BadBinsIgnored {
+public:
+    BadBinsIgnored() : previous_(OmDocXnIgnoreBadBin(1)) {}
+    ~BadBinsIgnored() { OmDocXnIgnoreBadBin(previous_); }
+    BadBinsIgnored(const BadBinsIgnored&) = delete;
+    BadBinsIgnored& operator=(const BadBinsIgnored&) = delete;
+
+private:
+    int previous_;
+};
+
+// Switches the core library's error reporting off for its lifetime.
+class ErrorsDisabled {
+public:
+    ErrorsDisabled() { KrErrDisable(); }
+    ~ErrorsDisabled() { KrErrEnable(); }
+    ErrorsDisabled(const ErrorsDisabled&) = delete;
+    ErrorsDisabled& operator=(const ErrorsDisabled&) = delete;
+};
+
+// Owns the name array that the referenced-bins lister hands out and frees
+// it with KrMemFree.
+class ListedNames {
+public:
+    ListedNames() = default;
+    ~ListedNames() { free(); }
+    ListedNames(const ListedNames&) = delete;
+    ListedNames& operator=(const ListedNames&) = delete;
+
+    /// Asks the application for the bins that the current document
+    /// references, with error reporting switched off around the lister.
+    void fetch() {
+        ErrorsDisabled quiet;
+        auto lister = reinterpret_cast<KsRefBinLister>(
+            Ap::Base::instance()->function(Ap::Function::ReferencedBins));
+        if (lister)
+            lister(&count_, &names_);
+    }
+    /// Entries in the list; 0 for a negative count or a missing array.
+    int size() const { return names_ ? (count_ > 0 ? count_ : 0) : 0; }
+    /// The i-th name; an entry without a terminating NUL is cut to 255
+    /// bytes in `scratch`.
+    const char* name(int i, KsBinName& scratch) const {
+        const char* entry = names_[i];
+        if (std::memchr(entry, '\0', KELM_NAME_SIZE))
+            return entry;
+        std::memcpy(scratch, entry, KELM_NAME_SIZE - 1);
+        scratch[KELM_NAME_SIZE - 1] = '\0';
+        return scratch;
+    }
+    void free() {
+        if (names_) {
+            KrMemFree(&names_);
+            names_ = nullptr;
+        }
+    }
+
+private:
+    int count_ = 0;
+    KsBinName* names_ = nullptr;
+};
+
+// Takes the holds of `entries` again when an exception leaves a rebuild
+// after it gave them back: each on the bin it was taken on, which the
+// ledger still tallies, so nothing is allocated here.
+class HoldsRestored {
+public:
+    explicit HoldsRestored(ReferenceMap& entries) : entries_(entries) {}
+    ~HoldsRestored() {
+        if (!armed_)
+            return;
+        for (auto& entry : entries_)
+            if (entry.second.hold.bin && entry.second.hold.generation != 0)
+                entry.second.hold = Holds::take(entry.second.hold.bin);
+    }
+    HoldsRestored(const HoldsRestored&) = delete;
+    HoldsRestored& operator=(const HoldsRestored&) = delete;
+
+    void dismiss() { armed_ = false; }
+
+private:
+    ReferenceMap& entries_;
+    bool armed_ = true;
+};
+
+// A referenced-bins lister may call update() on the document whose rebuild
+// asked it. That rebuild has given back the holds of the entries it is about
+// to replace, so a nested release or rebuild of them would give back or drop
+// holds twice: both passes are skipped while a rebuild of the document runs.
+// The check and the snapshot only read the entries and run as usual.
+class RebuildUnderWay {
+public:
+    explicit RebuildUnderWay(DocumentImpl& d) : flag_(d.rebuilding) { flag_ = true; }
+    ~RebuildUnderWay() { flag_ = false; }
+    RebuildUnderWay(const RebuildUnderWay&) = delete;
+    RebuildUnderWay& operator=(const RebuildUnderWay&) = delete;
+
+private:
+    bool& flag_;
+};
+
+void releaseReferences(DocumentImpl& d) {
+    if (d.rebuilding || !targetIsCurrent(d))
+        return;
+    giveBackHolds(d.referenced_bins, true);
+    d.referenced_bins.clear();
+}
+
+void checkReferences(DocumentImpl& d) {
+    for (const auto& entry : d.referenced_bins) {
+        if (referenceChanged(entry)) {
+            BadBinsIgnored tolerant;
+            OmDocXnlListDelete(&d.om_doc);
+            return;
+        }
+    }
+}
+
+// Whether the dropped bin may be unmapped: nobody holds it and neither it
+// nor its root is modified.
+bool unheldAndClean(KsObjBin* bin) {
+    if (bin->map_count != 0 || OmBinModified(OmNameGet(bin)) != 0)
+        return false;
+    int rootFlag = 0;
+    return OmBinRootModified(bin, &rootFlag) == 0 && rootFlag == 0;
+}
+
+void rebuildReferences(DocumentImpl& d) {
+    if (d.rebuilding || !targetIsCurrent(d))
+        return;
+    const RebuildUnderWay underWay(d);
+
+    ListedNames names;  // declared first: freed on every way out
+    ReferenceMap fresh;
+    ReferenceMap dropped;
+    TalliesForgotten forgetFresh(fresh);  // after `restore` has run
+
+    // The old holds go back first; they stay in the ledger, so that an
+    // exception below can take them again without allocating.
+    giveBackHolds(d.referenced_bins, false);
+    HoldsRestored restore(d.referenced_bins);
+
+    names.fetch();
+
+    // Everything that allocates comes before the new holds are taken. A bin
+    // is counted once, when its key is first inserted, so that a list
+    // naming it twice leaves no count behind; the own target is not held.
+    KsObjBin* own = d.target_db->object();
+    KsBinName scratch;
+    for (int i = 0, n = names.size(); i < n; ++i) {
+        KsObjBin* bin = findBin(names.name(i, scratch));
+        if (!bin)
+            continue;
+        auto inserted = fresh.try_emplace(OmNameGet(bin));
+        Reference& entry = inserted.first->second;
+        if (inserted.second && bin != own) {
+            Holds::prepare(bin);
+            entry.hold.bin = bin;  // taken below
+        }
+        entry.recorded = bin->modify_count;
+    }
+
+    // One merge walk in key order: the old entries whose key is not in the
+    // new map, appended in order.
+    const auto less = fresh.key_comp();
+    auto next = fresh.begin();
+    for (const auto& entry : d.referenced_bins) {
+        while (next != fresh.end() && less(next->first, entry.first))
+            ++next;
+        if (next == fresh.end() || less(entry.first, next->first))
+            dropped.emplace_hint(dropped.end(), entry);
+    }
+
+    // Nothing below fails.
+    for (auto& entry : fresh)
+        if (entry.second.hold.bin)
+            entry.second.hold = Holds::take(entry.second.hold.bin);
+    restore.dismiss();
+    for (const auto& entry : dropped) {
+        KsObjBin* bin = findBin(entry.first.c_str());
+        if (bin && unheldAndClean(bin))
+            OmBinUnMap(OmNameGet(bin), 0);
+    }
+
+    d.referenced_bins.swap(fresh);
+    forgetFresh.forgetNow();  // the old entries, now in `fresh`
+    dropped.clear();
+    fresh.clear();
+    names.free();
+}
+
+void snapshotReferences(DocumentImpl& d) {
+    for (auto& entry : d.referenced_bins) {
+        if (KsObjBin* bin = findBin(entry.first.c_str()))
+            entry.second.recorded = bin->modify_count;
+    }
+}
+
+}  // namespace
+
+bool Document::update(int flags) {
+    if (flags & UpdateRelease)
+        releaseReferences(*impl);
+    if (flags & UpdateCheckModified)
+        checkReferences(*impl);
+    if (flags & UpdateRebuild)
+        rebuildReferences(*impl);
+    if (flags & UpdateSnapshot)
+        snapshotReferences(*impl);
+    return true;
+}
+
+bool Document::isReferencedModified() const {
+    for (const auto& entry : impl->referenced_bins) {
+        if (referenceChanged(entry))
+            return true;
+    }
+    return false;
+}
+
+int Document::referencedCount() const {
+    return static_cast<int>(impl->referenced_bins.size());
+}
+
+const char* Document::referencedBin(int index, bool* held) const {
+    if (index < 0 || index >= referencedCount())
+        return nullptr;
+    auto entry = std::next(impl->referenced_bins.begin(), index);
+    if (held)
+        *held = Holds::current(entry->second.hold, findBin(entry->first.c_str()));
+    return entry->first.c_str();
+}
+
+}  // namespace Ds
+}  // namespace KELM
+}  // namespace TALVOR

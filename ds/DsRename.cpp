@@ -1,0 +1,217 @@
+// Document: rename, carrying the bins to the new name.
+#include "DocumentSystem.h"
+
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "DsBinNames.h"
+#include "DsDatabaseImpl.h"
+#include "DsDocumentImpl.h"
+#include "DsHolds.h"
+#include "DsRegistry.h"
+#include "DsRoles.h"
+#include "KelmCore.h"
+#include "KelmOm.h"
+
+namespace TALVOR {
+namespace KELM {
+namespace Ds {
+
+namespace {
+
+// Points a record field at `to` when, and only when, it holds `from`.
+void repoint(KsObjBin*& field, KsObjBin* from, KsObjBin* to) {
+    if (field == from)
+        field = to;
+}
+
+// A name as the object manager stores a bin's name: cut to 255 bytes.
+void storedBinName(const char* name, char (&stored)[KELM_NAME_SIZE]) {
+    std::size_t length = std::strlen(name);
+    if (length > KELM_NAME_SIZE - 1)
+        length = KELM_NAME_SIZE - 1;
+    std::memcpy(stored, name, length);
+    stored[length] = '\0';
+}
+
+// Whether a bin other than `own` bears `binName` in memory.
+bool borneByOther(const char* binName, const KsObjBin* own) {
+    KsObjBin* there = findBin(binName);
+    return there && there != own;
+}
+
+}  // namespace
+
+bool DocumentImpl::rename(const char* newName) {
+    // Everything rename allocates is made before its first platform call
+    // that changes anything, so that running out of memory leaves the
+    // document, its bins and its holds exactly as they were.
+    std::string stored(newName);
+
+    // A document without one of its databases (the session document, or a
+    // bin that binding did not obtain) skips that bin's steps.
+    KsObjBin* b = buffer_db ? buffer_db->object() : nullptr;
+    KsObjBin* t = target_db ? target_db->object() : nullptr;
+
+    // The buffer bin follows the new name only when this document alone
+    // holds it; a shared one keeps its name, path and open file.
+    const bool moveBuffer = b && b->map_count == 1;
+    char ses_name[KELM_NAME_SIZE] = {};
+    char ses_path[KELM_NAME_SIZE] = {};
+    if (moveBuffer) {
+        sessionNames(newName, ses_name, ses_path);
+        if (borneByOther(ses_name, b))
+            return false;
+    }
+
+    // The target bin takes the new name as the object manager stores it.
+    // The own buffer bin, when it moves, leaves that name first. Renamed in
+    // place, the document's own data must not take the name of another bin
+    // in memory: that refuses the rename. Handed over, the document takes
+    // the bin in memory of the new name as binding would, unless one of the
+    // library's Databases wraps it as a buffer.
+    char target_name[KELM_NAME_SIZE] = {};
+    storedBinName(newName, target_name);
+    const char* targetOld = t ? OmNameGet(t) : nullptr;  // read before anything is renamed
+    const bool moveTarget = t && std::strcmp(targetOld, target_name) != 0;
+    const bool inPlace = moveTarget && t->map_count == 1;
+    KsObjBin* bearer = nullptr;
+    if (moveTarget) {
+        if (moveBuffer && std::strcmp(ses_name, target_name) == 0)
+            return false;
+        bearer = findBin(target_name);
+        if (moveBuffer && bearer == b)
+            bearer = nullptr;
+        if (bearer && (inPlace || Roles::wrappedAs(bearer, Roles::Role::Buffer)))
+            return false;
+    }
+    std::optional<Roles::Room> targetRoom;
+    if (moveTarget && !inPlace)
+        targetRoom.emplace();
+
+    // A reference entry for the own target: renamed in place, it follows
+    // the bin to its new name (left under the old one it would name
+    // whatever bin bears that name later); handed over, the old target
+    // becomes a referenced bin that this document holds.
+    auto ownEntry = t ? referenced_bins.find(targetOld) : referenced_bins.end();
+    std::string ownKey;
+    if (moveTarget && ownEntry != referenced_bins.end()) {
+        if (inPlace)
+            ownKey.assign(target_name);
+        else
+            Holds::prepare(t);
+    }
+
+    // The backup bin under the target's name before the rename.
+    char bak_name[KELM_NAME_SIZE] = {};
+    KsObjBin* k = nullptr;
+    if (moveTarget) {
+        backupName(t, bak_name);
+        OmBinPtr(bak_name, &k);
+    }
+
+    // Nothing below allocates or refuses.
+    if (moveBuffer) {
+        OmBinFileClose(b, 1);
+        OmBinRemove(OmNameGet(b), 0);
+        OmNameSet(b, ses_name);
+        KrStrCpy(b->buffer_path, ses_path, KELM_NAME_SIZE);
+        OmBinMap(b);
+        OmBinFileOpen(b, 1);
+    }
+    if (!moveTarget) {
+        storeName(stored);
+        return true;
+    }
+
+    if (inPlace) {
+        // Only holder: the same record under the new name.
+        OmBinRemove(OmNameGet(t), 0);
+        OmNameSet(t, target_name);
+        OmBinMap(t);
+        if (t->root_sync != 0 && KgOmNameSync != 0)
+            OmRootSync(newName, t);
+        if (ownEntry != referenced_bins.end()) {
+            auto entry = referenced_bins.extract(ownEntry);
+            entry.key().swap(ownKey);
+            referenced_bins.insert(std::move(entry));  // a stale entry of that name stays
+        }
+    } else {
+        // Shared: leave t to its other holders, reopened from its reopen
+        // path, and take the bin of the new name.
+        --t->map_count;
+        OmBinFileClose(t, 1);
+        KrStrCpy(t->source_path, t->reopen_path, KELM_NAME_SIZE);
+        OmBinFileOpen(t, 1);
+        KsObjBin* n = bearer;
+        if (n) {
+            om_doc.target_status |= BinMapped;
+        } else if (OmBinLocate(newName, 0, &n) != 0) {
+            n = nullptr;
+            OmDocNewBin(newName, &n);
+            om_doc.target_status |= BinNew;
+        } else {
+            OmDocBinInit(n);
+            om_doc.target_status |= BinLocated;
+        }
+        if (n) {
+            Holds::observe(n);
+            ++n->map_count;
+            om_doc.target_bin = n;
+            repoint(om_doc.primary_bin, t, n);
+            repoint(om_doc.secondary_bin, t, n);
+            repoint(om_doc.active_bin, t, n);
+            target_db->impl->bin = n;
+            target_role.move(n, *targetRoom);
+            // The entry of the old target, which held nothing, now holds it.
+            // An entry that holds n keeps its hold until it is given back.
+            if (ownEntry != referenced_bins.end() && !ownEntry->second.hold.bin)
+                ownEntry->second.hold = Holds::take(t);
+        } else {
+            // No bin for the new name: t stays the target, so it keeps this
+            // document's hold (release gives it back exactly once), and the
+            // room made for a reference hold on it goes unused.
+            ++t->map_count;
+            Holds::forget(t);
+        }
+    }
+
+    // Re-key a backup bin in memory under the backup name t has now, unless
+    // the library holds it (another document's target, or a referenced bin)
+    // or a bin in memory bears that name already (t itself, when the name
+    // is too long for the backup suffix).
+    if (k && k != t && k->map_count == 0) {
+        char new_bak[KELM_NAME_SIZE] = {};
+        backupName(t, new_bak);
+        if (std::strcmp(new_bak, bak_name) != 0 && !findBin(new_bak)) {
+            OmBinRemove(bak_name, 0);
+            OmNameSet(k, new_bak);
+            OmBinMap(k);
+        }
+    }
+
+    storeName(stored);
+    return true;
+}
+
+void DocumentImpl::storeName(std::string& stored) noexcept {
+    // A listed document's index entry views its name: it is taken out while
+    // the name changes and put back under the new one.
+    Registry* registry = processRegistry();
+    if (registry)
+        registry->unlinkName(owner);
+    name.swap(stored);
+    if (registry)
+        registry->relinkName(owner);
+}
+
+bool Document::rename(const char* newName) {
+    if (!newName || impl->name == newName)
+        return false;
+    return impl->rename(newName);
+}
+
+}  // namespace Ds
+}  // namespace KELM
+}  // namespace TALVOR
