@@ -3,7 +3,6 @@
 
 #include <memory>
 
-#include "DsDatabaseImpl.h"
 #include "DsDocumentImpl.h"
 
 namespace TALVOR {

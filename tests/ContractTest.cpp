@@ -4,8 +4,6 @@
 // keeps on bins, and newcomers at a freed record's address.
 #include "SystemFixture.h"
 
-#include <gmock/gmock.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -16,9 +14,6 @@
 
 namespace {
 
-using ::testing::Contains;
-using ::testing::ElementsAre;
-using ::testing::Not;
 using Names = std::vector<std::string>;
 
 constexpr int kRebuild = ds::Document::UpdateRebuild;
@@ -143,8 +138,10 @@ TEST_F(ContractTest, RenameToALongerNameOfTheSameFirst255KeepsTheTarget) {
     EXPECT_EQ(StandIn::serial(StandIn::bin(kL255)), serial);
     EXPECT_EQ(target->map_count, 1);
     EXPECT_TRUE(StandIn::fileOpen(target));
-    for (const char* call : {"OmBinRemove", "OmBinFileClose", "OmBinLocate"})
-        EXPECT_THAT(StandIn::journalTexts(call), Not(Contains(kL255))) << call;
+    for (const char* call : {"OmBinRemove", "OmBinFileClose", "OmBinLocate"}) {
+        const Names texts = StandIn::journalTexts(call);
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), kL255), 0) << call;
+    }
 }
 
 // --- rename: a new session name equal to the new target name ----------------
