@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "StandIn.h"
+#include "StandInFaults.h"
 
 extern "C" {
 KsObjDoc* KgOm = nullptr;
@@ -203,6 +204,8 @@ Bin* newBin(const std::string& name) noexcept {
         slot = table.emplace(std::string(key), nullptr).first;
         auto bin = freshRecord();
         std::memset(static_cast<KsObjBin*>(bin.get()), 0, sizeof(KsObjBin));
+        if (StandInFaults::on(StandInFaults::Fault::CreatedCountOne))
+            bin->map_count = 1;
         copyText(bin->name, name.c_str(), KELM_NAME_SIZE);
         bin->file_open = true;
         markSession(bin.get(), isSessionName(bin->name));
@@ -221,6 +224,8 @@ Bin* newBin(const std::string& name) noexcept {
 
 // The bin of that name in the table: by its exact bytes, cut to 255.
 Table::iterator find(const char* name) {
+    if (name && StandInFaults::on(StandInFaults::Fault::LookupUncut))
+        return om().table.find(std::string_view(name));
     return name ? om().table.find(tableKeyOf(name)) : om().table.end();
 }
 
@@ -437,7 +442,7 @@ int KELM_CDECL OmBinPtr(const char* name, KsObjBin** out) {
 int KELM_CDECL OmBinLocate(const char* name, int, KsObjBin** out) {
     const StandIn::PlatformCall call;
     StandIn::record("OmBinLocate", text(name));
-    if (!name || !om().stored.count(name))
+    if (!name || !(om().stored.count(name) || StandInFaults::storedByEnvironment(name)))
         return 1;
     Bin* b = newBin(name);
     if (!b)
@@ -487,6 +492,8 @@ int KELM_CDECL OmBinMap(KsObjBin* b) {
 int KELM_CDECL OmBinRemove(const char* name, int) {
     const StandIn::PlatformCall call;
     StandIn::record("OmBinRemove", text(name));
+    if (StandInFaults::on(StandInFaults::Fault::RemoveKeepsEntry))
+        return 0;
     auto it = find(name);
     if (it == om().table.end())
         return 1;

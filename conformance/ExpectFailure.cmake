@@ -1,0 +1,23 @@
+# Runs PROGRAM (under EMULATOR, when set) with ARGS and passes only when it
+# exits non-zero and its output holds EXPECTED: a rule's failure line
+# ("FAIL <rule>:") when EXPECTED is a rule name, else the text itself.
+#   cmake -DPROGRAM=... [-DEMULATOR=...] [-DARGS=a;b] -DEXPECTED=... -P ExpectFailure.cmake
+if(NOT PROGRAM OR NOT EXPECTED)
+    message(FATAL_ERROR "ExpectFailure.cmake needs PROGRAM and EXPECTED")
+endif()
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${ARGS}
+                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+message("${output}")
+if(status STREQUAL "0")
+    message(FATAL_ERROR "exited 0: the broken setting went unnoticed")
+endif()
+if(EXPECTED MATCHES "^[a-z0-9-]+$")
+    set(wanted "FAIL ${EXPECTED}:")
+else()
+    set(wanted "${EXPECTED}")
+endif()
+string(FIND "${output}" "${wanted}" at)
+if(at EQUAL -1)
+    message(FATAL_ERROR "exited ${status} without \"${wanted}\" in its output")
+endif()
+message("exited ${status} with \"${wanted}\", as it must")
