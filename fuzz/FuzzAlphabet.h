@@ -24,12 +24,14 @@ struct PoolName {
 };
 
 /// A small pool whose names collide across roles: case twins, documents
-/// named like another's backup bin, 252-byte names whose backups are cut,
-/// 255-byte names and longer ones that cut to them, paths, the empty and
-/// the null name.
+/// named like another's backup bin (labelled as in the stand-in's own
+/// scheme, named with the suffix the object manager appends), 252-byte
+/// names whose backups are cut, 255-byte names and longer ones that cut to
+/// them, paths, the empty and the null name.
 inline const std::vector<PoolName>& namePool() {
     static const std::vector<PoolName> pool = [] {
         const std::string long252(KELM_NAME_SIZE - 4, 'L');
+        const std::string& suffix = StandIn::contract().backup_suffix;
         return std::vector<PoolName>{
             {"A", "A"},
             {"a", "a"},
@@ -38,15 +40,15 @@ inline const std::vector<PoolName>& namePool() {
             {"X", "X"},
             {"Y", "Y"},
             {"Z", "Z"},
-            {"A.bak", "A.bak"},
-            {"B.bak", "B.bak"},
+            {"A.bak", "A" + suffix},
+            {"B.bak", "B" + suffix},
             {"Part1", "Part1"},
             {"dir\\A", "dir\\A"},
             {"x/y", "x/y"},
             {"empty", ""},
             {"null", "", true},
             {"L252", long252},
-            {"L252.bak", long252 + ".bak"},
+            {"L252.bak", long252 + suffix},
             {"L255", Proof::name255()},
             {"L260", Proof::name260()},
             {"L4096", std::string(4096, 'L')},

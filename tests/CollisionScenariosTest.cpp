@@ -32,20 +32,20 @@ std::ostream& operator<<(std::ostream& out, const Scenario& scenario) {
 Step make(const std::string& name) {
     return [name](SystemModel& m) { create(m, name); };
 }
-Step del(const char* name) {
-    return [name](SystemModel& m) { remove(m, name); };
+Step del(const std::string& name) {
+    return [name](SystemModel& m) { remove(m, name.c_str()); };
 }
-Step ren(const char* from, const std::string& to) {
-    return [from, to](SystemModel& m) { rename(m, from, to); };
+Step ren(const std::string& from, const std::string& to) {
+    return [from, to](SystemModel& m) { rename(m, from.c_str(), to); };
 }
-Step renDirect(const char* from, const std::string& to) {
+Step renDirect(const std::string& from, const std::string& to) {
     return [from, to](SystemModel& m) {
-        if (ds::Document* d = m.findListed(from))
+        if (ds::Document* d = m.findListed(from.c_str()))
             m.rename(d, to.c_str());
     };
 }
-Step refs(const char* referencer, std::vector<std::string> names) {
-    return [referencer, names](SystemModel& m) { references(m, referencer, names); };
+Step refs(const std::string& referencer, std::vector<std::string> names) {
+    return [referencer, names](SystemModel& m) { references(m, referencer.c_str(), names); };
 }
 Step freeBackupOf(const char* document) {
     return [document](SystemModel& m) { mapFree(backupOf(m, document)); };
@@ -72,15 +72,18 @@ std::function<std::string(SystemModel&)> named(const std::string& name) {
 
 const std::string& L255 = Proof::name255();
 const std::string& L260 = Proof::name260();
+// Names of backup bins, as the object manager gives them.
+const std::string ABak = StandIn::backupName("A");
+const std::string CBak = StandIn::backupName("C");
 
 const Scenario kScenarios[] = {
     // A backup bin that the library holds keeps its name.
     {"HeldBackupIsNotRekeyed",
-     {make("A"), make("Z"), freeBackupOf("A"), refs("Z", {"A.bak"}), ren("A", "C"), make("A.bak"),
+     {make("A"), make("Z"), freeBackupOf("A"), refs("Z", {ABak}), ren("A", "C"), make(ABak),
       del("Z")},
      nullptr},
     {"BackupThatIsATargetIsNotRekeyed",
-     {make("A"), make("A.bak"), ren("A", "C"), make("C.bak"), del("A.bak")},
+     {make("A"), make(ABak), ren("A", "C"), make(CBak), del(ABak)},
      nullptr},
     // In place onto the name of a held bin: refused.
     {"RenameOntoAHeldBinIsRefused",
@@ -95,12 +98,12 @@ const Scenario kScenarios[] = {
      named("A")},
     // A twin's hand-over after the referenced bin left memory.
     {"HandOverAfterTheReferencedBinLeft",
-     {make(L255), make(L260), refs(L255.c_str(), {"B"}), freeBin("B"), refs(L255.c_str(), {"B"}),
-      dropBin("B"), ren(L255.c_str(), "B"), make("Z"), refs("Z", {"B"}), refs("Z", {})},
+     {make(L255), make(L260), refs(L255, {"B"}), freeBin("B"), refs(L255, {"B"}), dropBin("B"),
+      ren(L255, "B"), make("Z"), refs("Z", {"B"}), refs("Z", {})},
      named("B")},
     // A referenced backup bin keeps its hold through the rename.
     {"ReferencedBackupKeepsItsHold",
-     {make("A.bak"), make("A"), refs("A", {"A.bak"}), ren("A", "Part1"), clearAll()},
+     {make(ABak), make("A"), refs("A", {ABak}), ren("A", "Part1"), clearAll()},
      nullptr},
     // A held bin leaves memory and a newcomer takes its name.
     {"NewcomerAfterAHeldBinLeftRebuild",
@@ -113,14 +116,12 @@ const Scenario kScenarios[] = {
      {make("X"), freeBin("B"), refs("X", {"B"}), dropBin("B"), freeBin("B"), del("X")},
      nullptr},
     // Each rename step checks the name as the object manager stores it.
-    {"TargetOntoAFreeBackupIsRefused",
-     {make("A"), freeBackupOf("A"), ren("A", "A.bak")},
-     named("A")},
+    {"TargetOntoAFreeBackupIsRefused", {make("A"), freeBackupOf("A"), ren("A", ABak)}, named("A")},
     {"BackupWhoseCutNameIsTheTargetsStays",
      {make("A"), freeBackupOf("A"), ren("A", L260)},
      named(L260)},
     {"OldBackupDoesNotTakeAnotherTargetsName",
-     {make("A"), freeBackupOf("A"), ren("A", "B"), make("A.bak"), ren("B", "A")},
+     {make("A"), freeBackupOf("A"), ren("A", "B"), make(ABak), ren("B", "A")},
      named("A")},
     {"CutNamesOfAListedDocumentAreTaken",
      {make("A"), make(L255), ren("A", L260), renDirect("A", L260)},

@@ -2,7 +2,9 @@
 // unhooking of the object manager's globals.
 #include "Fixture.h"
 
+#include <cstring>
 #include <memory>
+#include <string>
 
 using ds::Document;
 
@@ -127,7 +129,7 @@ TEST_F(DocumentTest, IsModifiedFollowsTheTargetBin) {
 }
 
 TEST_F(DocumentTest, SharedBinsGoWithTheirLastHolder) {
-    StandIn::mapBin("Part.bak");
+    StandIn::mapBin(StandIn::backupName("Part"));
     auto first = std::make_unique<Document>("C:\\a\\Part");
     auto second = std::make_unique<Document>("D:\\b\\Part");
     EXPECT_EQ(first->targetDatabase()->object(), second->targetDatabase()->object());
@@ -143,7 +145,8 @@ TEST_F(DocumentTest, SharedBinsGoWithTheirLastHolder) {
     EXPECT_EQ(holders("Part"), 1);
 
     second.reset();
-    EXPECT_EQ(StandIn::unmapped(), (Journal{"Part.bak", StandIn::sessionName("Part"), "Part"}));
+    EXPECT_EQ(StandIn::unmapped(),
+              (Journal{StandIn::backupName("Part"), StandIn::sessionName("Part"), "Part"}));
     EXPECT_TRUE(StandIn::mappedBins().empty());
 }
 
@@ -221,9 +224,9 @@ TEST_F(DocumentTest, ReleaseResetsTheGlobalRecordsWorkingBins) {
 TEST_F(DocumentTest, WithoutAGlobalNoOtherRecordIsTouched) {
     KgOg = KgOm = nullptr;
     Document other("Other");
-    KsObjDoc before = *other.object();
+    const auto before = namedFields(*other.object());
     { Document doc("Part"); }
-    EXPECT_EQ(std::memcmp(&before, other.object(), sizeof before), 0);
+    EXPECT_EQ(namedFields(*other.object()), before);
 }
 
 TEST_F(DocumentTest, NullNameMakesAnUnboundDocument) {
@@ -244,8 +247,9 @@ TEST_F(DocumentTest, OverlongNamesAreBounded) {
     const std::string longName(4096, 'n');
     Document plain(longName.c_str());
     EXPECT_EQ(plain.name(), longName) << "the name is kept whole";
-    EXPECT_EQ(std::strlen(plain.bufferDatabase()->name()), 255u) << "the session name is truncated";
-    EXPECT_EQ(std::string(plain.bufferDatabase()->name()).substr(251), ".ses") << "suffix kept";
+    EXPECT_EQ(plain.bufferDatabase()->name(), StandIn::sessionName(longName))
+        << "the session name is the object manager's, cut with its suffix kept";
+    EXPECT_LE(std::strlen(plain.bufferDatabase()->name()), 255u);
 
     const std::string path = "C:\\dir\\" + std::string(300, 'p');
     Document fromPath(path.c_str());

@@ -3,32 +3,34 @@
 #include "Fixture.h"
 
 #include <memory>
+#include <string>
 
 namespace {
 
 class FuzzFindings : public PlatformTest {};
 
-// A document named like another bin's backup ("A.bak") holds that bin;
-// releasing "A" must not unmap it from under the document's Database.
+// A document named like another bin's backup holds that bin; releasing "A"
+// must not unmap it from under the document's Database.
 TEST_F(FuzzFindings, ReleaseKeepsAHeldBinNamedLikeTheBackup) {
+    const std::string backup = StandIn::backupName("A");
     auto a = std::make_unique<ds::Document>("A");
-    auto bak = std::make_unique<ds::Document>("A.bak");
+    auto bak = std::make_unique<ds::Document>(backup.c_str());
     KsObjBin* held = bak->targetDatabase()->object();
 
     a.reset();
-    EXPECT_EQ(StandIn::bin("A.bak"), held);
-    EXPECT_EQ(holders("A.bak"), 1);
+    EXPECT_EQ(StandIn::bin(backup), held);
+    EXPECT_EQ(holders(backup), 1);
 
     bak.reset();
-    EXPECT_FALSE(mapped("A.bak"));
+    EXPECT_FALSE(mapped(backup));
 }
 
 // An unheld backup bin still goes with its bin.
 TEST_F(FuzzFindings, ReleaseStillUnmapsAnUnheldBackup) {
     auto a = std::make_unique<ds::Document>("A");
-    StandIn::mapBin("A.bak");
+    StandIn::mapBin(StandIn::backupName("A"));
     a.reset();
-    EXPECT_FALSE(mapped("A.bak"));
+    EXPECT_FALSE(mapped(StandIn::backupName("A")));
 }
 
 // A document that lists its own target bin has an entry without a hold.

@@ -4,7 +4,7 @@
 #include "AllocHook.h"
 #include "Fixture.h"
 
-#include <cstring>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <ostream>
@@ -23,38 +23,89 @@ Calls journalLines() {
     return lines;
 }
 
-Calls join(std::initializer_list<Calls> groups) {
-    Calls all;
-    for (const Calls& group : groups)
-        all.insert(all.end(), group.begin(), group.end());
-    return all;
+// The session file's path the object manager gives a document, which the
+// library copies into its buffer bin; asked before the journal is on.
+std::string sessionPath(const char* document) {
+    char name[KELM_NAME_SIZE] = {};
+    char path[KELM_NAME_SIZE] = {};
+    OmDocBufPath(document, name, KELM_NAME_SIZE, path, KELM_NAME_SIZE);
+    return path;
 }
 
 // Renaming document "A" to "B", by groups of calls: first the checks that
 // no bin bears a new name, then the renaming.
-const Calls kBufferCheck = {"OmDocBufPath(B)", "OmBinPtr(S:\\sessions\\B.ses)"};
-const Calls kTargetCheck = {"OmNameGet(A)", "OmBinPtr(B)"};
-const Calls kBackupLookup = {"OmBinBakBinName(A)", "OmBinPtr(A.bak)"};
-const Calls kBufferMove = {
-    "OmBinFileClose(S:\\sessions\\A.ses)", "OmNameGet(S:\\sessions\\A.ses)",
-    "OmBinRemove(S:\\sessions\\A.ses)",    "OmNameSet(S:\\sessions\\A.ses, S:\\sessions\\B.ses)",
-    "KrStrCpy(S:\\sessions\\B.ses)",       "OmBinMap(S:\\sessions\\B.ses)",
-    "OmBinFileOpen(S:\\sessions\\B.ses)"};
-const Calls kTargetOwn = {"OmNameGet(A)", "OmBinRemove(A)", "OmNameSet(A, B)", "OmBinMap(B)"};
-const Calls kRootSync = {"OmRootSync(B, B)"};
-const Calls kTargetHandOver = {"OmBinFileClose(A)", "KrStrCpy(D:\\reopen\\A)", "OmBinFileOpen(A)",
-                               "OmBinLocate(B)"};
-const Calls kLocated = {"OmDocBinInit(B)"};
-const Calls kCreated = {"OmDocNewBin(B)"};
-// A handed-over target keeps its name, and so does its backup.
-const Calls kBackupUnchanged = {"OmBinBakBinName(A)"};
-const Calls kBackupOwn = {"OmBinBakBinName(B)", "OmBinPtr(B.bak)", "OmBinRemove(A.bak)",
-                          "OmNameSet(A.bak, B.bak)", "OmBinMap(B.bak)"};
+enum class Group {
+    BufferCheck,
+    TargetCheck,
+    BackupLookup,
+    BufferMove,
+    TargetOwn,
+    RootSync,
+    TargetHandOver,
+    Located,
+    Created,
+    BackupUnchanged,  // a handed-over target keeps its name, and so does its backup
+    BackupOwn,
+};
+
+// The calls of one group, with the bin names the object manager gives.
+Calls callsOf(Group group) {
+    const std::string oldSession = StandIn::sessionName("A");
+    const std::string newSession = StandIn::sessionName("B");
+    const std::string oldBackup = StandIn::backupName("A");
+    const std::string newBackup = StandIn::backupName("B");
+    switch (group) {
+    case Group::BufferCheck:
+        return {"OmDocBufPath(B)", "OmBinPtr(" + newSession + ")"};
+    case Group::TargetCheck:
+        return {"OmNameGet(A)", "OmBinPtr(B)"};
+    case Group::BackupLookup:
+        return {"OmBinBakBinName(A)", "OmBinPtr(" + oldBackup + ")"};
+    case Group::BufferMove:
+        return {"OmBinFileClose(" + oldSession + ")",
+                "OmNameGet(" + oldSession + ")",
+                "OmBinRemove(" + oldSession + ")",
+                "OmNameSet(" + oldSession + ", " + newSession + ")",
+                "KrStrCpy(" + sessionPath("B") + ")",
+                "OmBinMap(" + newSession + ")",
+                "OmBinFileOpen(" + newSession + ")"};
+    case Group::TargetOwn:
+        return {"OmNameGet(A)", "OmBinRemove(A)", "OmNameSet(A, B)", "OmBinMap(B)"};
+    case Group::RootSync:
+        return {"OmRootSync(B, B)"};
+    case Group::TargetHandOver:
+        return {"OmBinFileClose(A)", "KrStrCpy(D:\\reopen\\A)", "OmBinFileOpen(A)",
+                "OmBinLocate(B)"};
+    case Group::Located:
+        return {"OmDocBinInit(B)"};
+    case Group::Created:
+        return {"OmDocNewBin(B)"};
+    case Group::BackupUnchanged:
+        return {"OmBinBakBinName(A)"};
+    case Group::BackupOwn:
+        return {"OmBinBakBinName(B)", "OmBinPtr(" + newBackup + ")",
+                "OmBinRemove(" + oldBackup + ")", "OmNameSet(" + oldBackup + ", " + newBackup + ")",
+                "OmBinMap(" + newBackup + ")"};
+    }
+    return {};
+}
+
+Calls join(const std::vector<Group>& groups) {
+    Calls all;
+    for (Group group : groups) {
+        const Calls calls = callsOf(group);
+        all.insert(all.end(), calls.begin(), calls.end());
+    }
+    return all;
+}
+
+using G = Group;
 
 class Rename : public PlatformTest {
 protected:
     // Another holder of a bin, as a second document or a reference would be.
     void holdAlso(const std::string& bin) {
+        ASSERT_TRUE(mapped(bin)) << bin;
         others.push_back(std::make_unique<ds::Database>(StandIn::bin(bin)));
     }
     void TearDown() override {
@@ -71,11 +122,11 @@ struct OrderCase {
     const char* label;
     bool shared_buffer;
     bool shared_target;
-    bool backup;      // "A.bak" is in memory
+    bool backup;      // A's backup bin is in memory
     bool root_sync;   // the target bin's root_sync byte
     bool name_sync;   // KgOmNameSync
     bool new_stored;  // OmBinLocate finds "B"
-    Calls calls;
+    std::vector<Group> groups;
 };
 
 void PrintTo(const OrderCase& c, std::ostream* os) {
@@ -88,54 +139,121 @@ TEST_P(RenameOrder, CallsComeInOrder) {
     const OrderCase& c = GetParam();
     doc = std::make_unique<ds::Document>("A");
     if (c.shared_buffer)
-        holdAlso("S:\\sessions\\A.ses");
+        holdAlso(StandIn::sessionName("A"));
     if (c.shared_target)
         holdAlso("A");
     if (c.backup)
-        StandIn::mapBin("A.bak");
+        StandIn::mapBin(StandIn::backupName("A"));
     if (c.new_stored)
         StandIn::addStoredBin("B");
     StandIn::bin("A")->root_sync = c.root_sync ? 1 : 0;
     KgOmNameSync = c.name_sync ? 1 : 0;
+    const Calls expected = join(c.groups);
 
     StandIn::setJournal(true);
     EXPECT_TRUE(doc->rename("B"));
     StandIn::setJournal(false);
-    EXPECT_EQ(journalLines(), c.calls);
+    EXPECT_EQ(journalLines(), expected);
     EXPECT_STREQ(doc->name(), "B");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RenameOrder,
     ::testing::Values(
-        OrderCase{"OnlyHolder", false, false, false, false, false, false,
-                  join({kBufferCheck, kTargetCheck, kBackupLookup, kBufferMove, kTargetOwn})},
-        OrderCase{
-            "OnlyHolderWithBackup", false, false, true, false, false, false,
-            join({kBufferCheck, kTargetCheck, kBackupLookup, kBufferMove, kTargetOwn, kBackupOwn})},
-        OrderCase{
-            "RootSyncBothOn", false, false, false, true, true, false,
-            join({kBufferCheck, kTargetCheck, kBackupLookup, kBufferMove, kTargetOwn, kRootSync})},
-        OrderCase{"RootSyncBinOnly", false, false, false, true, false, false,
-                  join({kBufferCheck, kTargetCheck, kBackupLookup, kBufferMove, kTargetOwn})},
-        OrderCase{"RootSyncSwitchOnly", false, false, false, false, true, false,
-                  join({kBufferCheck, kTargetCheck, kBackupLookup, kBufferMove, kTargetOwn})},
-        OrderCase{"SharedBuffer", true, false, false, false, false, false,
-                  join({kTargetCheck, kBackupLookup, kTargetOwn})},
-        OrderCase{"SharedTargetLocated", false, true, false, false, false, true,
-                  join({kBufferCheck, kTargetCheck, kBackupLookup, kBufferMove, kTargetHandOver,
-                        kLocated})},
-        OrderCase{"SharedTargetCreated", false, true, false, false, false, false,
-                  join({kBufferCheck, kTargetCheck, kBackupLookup, kBufferMove, kTargetHandOver,
-                        kCreated})},
-        OrderCase{"SharedTargetNoRootSync", false, true, false, true, true, false,
-                  join({kBufferCheck, kTargetCheck, kBackupLookup, kBufferMove, kTargetHandOver,
-                        kCreated})},
-        OrderCase{"SharedTargetWithBackup", false, true, true, false, false, false,
-                  join({kBufferCheck, kTargetCheck, kBackupLookup, kBufferMove, kTargetHandOver,
-                        kCreated, kBackupUnchanged})},
-        OrderCase{"BothShared", true, true, false, false, false, true,
-                  join({kTargetCheck, kBackupLookup, kTargetHandOver, kLocated})}),
+        OrderCase{"OnlyHolder",
+                  false,
+                  false,
+                  false,
+                  false,
+                  false,
+                  false,
+                  {G::BufferCheck, G::TargetCheck, G::BackupLookup, G::BufferMove, G::TargetOwn}},
+        OrderCase{"OnlyHolderWithBackup",
+                  false,
+                  false,
+                  true,
+                  false,
+                  false,
+                  false,
+                  {G::BufferCheck, G::TargetCheck, G::BackupLookup, G::BufferMove, G::TargetOwn,
+                   G::BackupOwn}},
+        OrderCase{"RootSyncBothOn",
+                  false,
+                  false,
+                  false,
+                  true,
+                  true,
+                  false,
+                  {G::BufferCheck, G::TargetCheck, G::BackupLookup, G::BufferMove, G::TargetOwn,
+                   G::RootSync}},
+        OrderCase{"RootSyncBinOnly",
+                  false,
+                  false,
+                  false,
+                  true,
+                  false,
+                  false,
+                  {G::BufferCheck, G::TargetCheck, G::BackupLookup, G::BufferMove, G::TargetOwn}},
+        OrderCase{"RootSyncSwitchOnly",
+                  false,
+                  false,
+                  false,
+                  false,
+                  true,
+                  false,
+                  {G::BufferCheck, G::TargetCheck, G::BackupLookup, G::BufferMove, G::TargetOwn}},
+        OrderCase{"SharedBuffer",
+                  true,
+                  false,
+                  false,
+                  false,
+                  false,
+                  false,
+                  {G::TargetCheck, G::BackupLookup, G::TargetOwn}},
+        OrderCase{"SharedTargetLocated",
+                  false,
+                  true,
+                  false,
+                  false,
+                  false,
+                  true,
+                  {G::BufferCheck, G::TargetCheck, G::BackupLookup, G::BufferMove,
+                   G::TargetHandOver, G::Located}},
+        OrderCase{"SharedTargetCreated",
+                  false,
+                  true,
+                  false,
+                  false,
+                  false,
+                  false,
+                  {G::BufferCheck, G::TargetCheck, G::BackupLookup, G::BufferMove,
+                   G::TargetHandOver, G::Created}},
+        OrderCase{"SharedTargetNoRootSync",
+                  false,
+                  true,
+                  false,
+                  true,
+                  true,
+                  false,
+                  {G::BufferCheck, G::TargetCheck, G::BackupLookup, G::BufferMove,
+                   G::TargetHandOver, G::Created}},
+        OrderCase{"SharedTargetWithBackup",
+                  false,
+                  true,
+                  true,
+                  false,
+                  false,
+                  false,
+                  {G::BufferCheck, G::TargetCheck, G::BackupLookup, G::BufferMove,
+                   G::TargetHandOver, G::Created, G::BackupUnchanged}},
+        OrderCase{"BothShared",
+                  true,
+                  true,
+                  false,
+                  false,
+                  false,
+                  true,
+                  {G::TargetCheck, G::BackupLookup, G::TargetHandOver, G::Located}}),
     [](const ::testing::TestParamInfo<OrderCase>& info) { return info.param.label; });
 
 TEST_F(Rename, EqualNameIsRefusedWithoutAnyCall) {
@@ -157,21 +275,25 @@ TEST_F(Rename, NamesDifferingInCaseAreNotEqual) {
 
 TEST_F(Rename, OnlyHolderKeepsRecordsAndCounts) {
     doc = std::make_unique<ds::Document>("A");
-    KsObjBin* b = StandIn::bin("S:\\sessions\\A.ses");
+    KsObjBin* b = StandIn::bin(StandIn::sessionName("A"));
     KsObjBin* t = StandIn::bin("A");
-    KsObjBin* k = StandIn::mapBin("A.bak");
-    KsObjDoc before = *doc->object();
+    KsObjBin* k = StandIn::mapBin(StandIn::backupName("A"));
+    // By serial: a bin unmapped and made anew may take the freed address.
+    const std::uint64_t buffer = StandIn::serial(b), target = StandIn::serial(t),
+                        backup = StandIn::serial(k);
+    const auto before = namedFields(*doc->object());
+    const std::string path = sessionPath("B");
 
     EXPECT_TRUE(doc->rename("B"));
 
-    EXPECT_EQ(std::memcmp(&before, doc->object(), sizeof before), 0);
-    EXPECT_EQ(StandIn::bin("S:\\sessions\\B.ses"), b);
-    EXPECT_EQ(StandIn::bin("B"), t);
-    EXPECT_EQ(StandIn::bin("B.bak"), k);
-    EXPECT_FALSE(mapped("S:\\sessions\\A.ses"));
+    EXPECT_EQ(namedFields(*doc->object()), before);
+    EXPECT_EQ(serialOf(StandIn::sessionName("B")), buffer);
+    EXPECT_EQ(serialOf("B"), target);
+    EXPECT_EQ(serialOf(StandIn::backupName("B")), backup);
+    EXPECT_FALSE(mapped(StandIn::sessionName("A")));
     EXPECT_FALSE(mapped("A"));
-    EXPECT_FALSE(mapped("A.bak"));
-    EXPECT_STREQ(b->buffer_path, "S:\\sessions\\B.ses");
+    EXPECT_FALSE(mapped(StandIn::backupName("A")));
+    EXPECT_EQ(b->buffer_path, path);
     EXPECT_TRUE(StandIn::fileOpen(b));
     EXPECT_EQ(b->map_count, 1);
     EXPECT_EQ(t->map_count, 1);
@@ -182,19 +304,20 @@ TEST_F(Rename, OnlyHolderKeepsRecordsAndCounts) {
 
     // Release then works under the new names.
     doc.reset();
-    EXPECT_EQ(StandIn::unmapped(), (std::vector<std::string>{"B.bak", "S:\\sessions\\B.ses", "B"}));
+    EXPECT_EQ(StandIn::unmapped(),
+              (std::vector<std::string>{StandIn::backupName("B"), StandIn::sessionName("B"), "B"}));
 }
 
 TEST_F(Rename, SharedBufferIsLeftAlone) {
     doc = std::make_unique<ds::Document>("A");
-    holdAlso("S:\\sessions\\A.ses");
-    KsObjBin* b = StandIn::bin("S:\\sessions\\A.ses");
+    holdAlso(StandIn::sessionName("A"));
+    KsObjBin* b = StandIn::bin(StandIn::sessionName("A"));
     std::string path = b->buffer_path;
 
     EXPECT_TRUE(doc->rename("B"));
 
-    EXPECT_EQ(StandIn::bin("S:\\sessions\\A.ses"), b);
-    EXPECT_FALSE(mapped("S:\\sessions\\B.ses"));
+    EXPECT_EQ(StandIn::bin(StandIn::sessionName("A")), b);
+    EXPECT_FALSE(mapped(StandIn::sessionName("B")));
     EXPECT_EQ(b->buffer_path, path);
     EXPECT_EQ(b->map_count, 2);
     EXPECT_EQ(doc->bufferDatabase()->object(), b);
@@ -224,7 +347,7 @@ TEST_P(RenameHandOver, SharedTargetIsLeftToItsHolders) {
     if (c.new_stored)
         StandIn::addStoredBin("B");
     KsObjBin* t = StandIn::bin("A");
-    KsObjBin* b = StandIn::bin("S:\\sessions\\A.ses");
+    KsObjBin* b = StandIn::bin(StandIn::sessionName("A"));
     KsObjDoc* rec = doc->object();
     rec->primary_bin = c.primary ? t : b;
     rec->secondary_bin = c.secondary ? t : nullptr;
@@ -337,10 +460,11 @@ TEST_F(Rename, BackupIsRekeyedOnlyWhenInMemory) {
     StandIn::setJournal(true);
     EXPECT_TRUE(doc->rename("B"));
     EXPECT_EQ(StandIn::journalTexts("OmBinBakBinName"), Calls{"A"});
-    EXPECT_EQ(StandIn::journalTexts("OmBinPtr"), (Calls{"S:\\sessions\\B.ses", "B", "A.bak"}))
+    EXPECT_EQ(StandIn::journalTexts("OmBinPtr"),
+              (Calls{StandIn::sessionName("B"), "B", StandIn::backupName("A")}))
         << "the checks of the new names, then the backup's look-up";
-    EXPECT_FALSE(mapped("A.bak"));
-    EXPECT_FALSE(mapped("B.bak"));
+    EXPECT_FALSE(mapped(StandIn::backupName("A")));
+    EXPECT_FALSE(mapped(StandIn::backupName("B")));
 }
 
 TEST_F(Rename, NewNameIsStoredWhole) {
@@ -363,13 +487,16 @@ TEST_F(Rename, NewNameIsStoredWhole) {
 
 TEST_F(Rename, NewNameMayBeABinNameThatRenamingChanges) {
     doc = std::make_unique<ds::Document>("A");
-    KsObjBin* b = StandIn::bin("S:\\sessions\\A.ses");
-    KsObjBin* t = StandIn::bin("A");
-    // "S:\\sessions\\A.ses", renamed on the way
-    EXPECT_TRUE(doc->rename(doc->bufferDatabase()->name()));
-    EXPECT_STREQ(doc->name(), "S:\\sessions\\A.ses");
-    EXPECT_EQ(StandIn::bin("S:\\sessions\\A.ses"), t);
-    EXPECT_EQ(StandIn::bin("S:\\sessions\\S:_sessions_A.ses.ses"), b);
+    const std::uint64_t buffer = serialOf(StandIn::sessionName("A"));
+    const std::uint64_t target = serialOf("A");
+    ASSERT_NE(buffer, 0u);
+    ASSERT_NE(target, 0u);
+    // The buffer bin's name, which the buffer gives up on the way.
+    const std::string session = doc->bufferDatabase()->name();
+    EXPECT_TRUE(doc->rename(session.c_str()));
+    EXPECT_EQ(doc->name(), session);
+    EXPECT_EQ(serialOf(session), target);
+    EXPECT_EQ(serialOf(StandIn::sessionName(session)), buffer);
 }
 
 TEST_F(Rename, SessionDocumentOnlyStoresTheName) {
@@ -387,13 +514,15 @@ TEST_F(Rename, DocumentWithoutTargetRenamesItsBuffer) {
     doc = std::make_unique<ds::Document>("A");
     StandIn::setNewBinFails(false);
     ASSERT_EQ(doc->targetDatabase(), nullptr);
-    KsObjBin* b = StandIn::bin("S:\\sessions\\A.ses");
+    const std::uint64_t buffer = serialOf(StandIn::sessionName("A"));
+    ASSERT_NE(buffer, 0u);
 
+    const Calls expected = join({G::BufferCheck, G::BufferMove});
     StandIn::setJournal(true);
     EXPECT_TRUE(doc->rename("B"));
-    EXPECT_EQ(journalLines(), join({kBufferCheck, kBufferMove}));
+    EXPECT_EQ(journalLines(), expected);
     EXPECT_STREQ(doc->name(), "B");
-    EXPECT_EQ(StandIn::bin("S:\\sessions\\B.ses"), b);
+    EXPECT_EQ(serialOf(StandIn::sessionName("B")), buffer);
 }
 
 TEST_F(Rename, UnboundDocumentOnlyStoresTheName) {
@@ -410,7 +539,7 @@ TEST_F(Rename, OutOfMemoryStoringTheNameChangesNothing) {
     // Both bins shared: the first allocation a later step could make is
     // after the target has been handed over.
     doc = std::make_unique<ds::Document>("A");
-    holdAlso("S:\\sessions\\A.ses");
+    holdAlso(StandIn::sessionName("A"));
     holdAlso("A");
     KsObjBin* t = StandIn::bin("A");
     std::string source = t->source_path;

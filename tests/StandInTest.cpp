@@ -31,6 +31,8 @@ TEST_F(StandInTest, DocumentsNamedLikeSessionBinsGetBinsOfTheirOwn) {
     };
     for (const Case& c : cases) {
         StandIn::reset();
+        // The stand-in's own naming scheme is the subject, whatever the run's.
+        StandIn::setContract(StandIn::Contract());
         for (const std::string& name : c.stored)
             StandIn::addStoredBin(name);
         std::vector<std::unique_ptr<ds::Document>> docs;
@@ -42,8 +44,8 @@ TEST_F(StandInTest, DocumentsNamedLikeSessionBinsGetBinsOfTheirOwn) {
             ds::Database* target = docs.back()->targetDatabase();
             ASSERT_NE(buffer, nullptr) << c.label;
             ASSERT_NE(target, nullptr) << c.label;
-            EXPECT_EQ(buffer->object()->is_session, 1) << c.label;
-            EXPECT_EQ(target->object()->is_session, 0) << c.label;
+            EXPECT_TRUE(StandIn::isSession(buffer->object())) << c.label;
+            EXPECT_FALSE(StandIn::isSession(target->object())) << c.label;
             EXPECT_EQ(buffer->object(), StandIn::bin(StandIn::sessionName(name))) << c.label;
             buffers.insert(buffer->object());
             targets.insert(target->object());

@@ -30,7 +30,7 @@ int count(const std::vector<std::string>& list, const std::string& item) {
 
 }  // namespace
 
-// A document "Doc" (buffer bin S:\sessions\Doc.ses, target bin "Doc") whose record is
+// A document "Doc" (its session bin as buffer, target bin "Doc") whose record is
 // current, and the bins A to D in memory with no holders.
 class UpdateTest : public PlatformTest {
 protected:
@@ -228,9 +228,9 @@ TEST_F(UpdateTest, RebuildMovesHoldsAndUnmapsUnheldDroppedBins) {
         {"added", {"A"}, none, {"A", "B"}, {{"A", 1}, {"B", 1}}, {"A", "B"}, {}},
         {"dropped, unheld, backup left alone",
          {"A", "B"},
-         [] { StandIn::mapBin("A.bak"); },
+         [] { StandIn::mapBin(StandIn::backupName("A")); },
          {"B"},
-         {{"A", -1}, {"A.bak", 0}, {"B", 1}},
+         {{"A", -1}, {StandIn::backupName("A"), 0}, {"B", 1}},
          {"B"},
          {"A"}},
         {"dropped, modified",
@@ -640,13 +640,14 @@ TEST_F(UpdateTest, ThrowingListerLeavesEverythingAsBefore) {
 // The document's release gives back its holds and unmaps, with its backup
 // bin, a referenced bin that nobody else holds.
 TEST_F(UpdateTest, DocumentReleaseGivesBackReferenceHolds) {
-    StandIn::mapBin("A.bak");
-    StandIn::mapBin("B.bak");
+    StandIn::mapBin(StandIn::backupName("A"));
+    StandIn::mapBin(StandIn::backupName("B"));
     rebuild({"A", "B", "Doc"});
     otherReferences({"B"});
     doc.reset();
-    EXPECT_EQ(StandIn::unmapped(), (Names{"A.bak", "A", StandIn::sessionName("Doc"), "Doc"}));
-    expectHolders({{"B", 1}, {"B.bak", 0}});
+    EXPECT_EQ(StandIn::unmapped(),
+              (Names{StandIn::backupName("A"), "A", StandIn::sessionName("Doc"), "Doc"}));
+    expectHolders({{"B", 1}, {StandIn::backupName("B"), 0}});
 }
 
 // The referenced bins as the host reads them: name order, and whether the

@@ -92,14 +92,14 @@ inline void drop(SystemModel& model, const std::string& name) {
 }  // namespace sequence_ops
 
 /// The alphabet of the exhaustive check. Documents: A, B, Z (the one that
-/// references), A.bak (named like A's backup), L255 and L260 (whose bins'
-/// names are the same once cut).
+/// references), one named like A's backup bin ("A.bak" in the stand-in's
+/// own scheme), L255 and L260 (whose bins' names are the same once cut).
 inline const std::vector<SequenceOp>& sequenceAlphabet() {
     using namespace sequence_ops;
     static const std::vector<SequenceOp> ops = {
         {"create A", [](SystemModel& m) { create(m, "A"); }},
         {"create B", [](SystemModel& m) { create(m, "B"); }},
-        {"create A.bak", [](SystemModel& m) { create(m, "A.bak"); }},
+        {"create A's backup name", [](SystemModel& m) { create(m, StandIn::backupName("A")); }},
         {"create L255", [](SystemModel& m) { create(m, name255()); }},
         {"create L260", [](SystemModel& m) { create(m, name260()); }},
         {"create Z", [](SystemModel& m) { create(m, "Z"); }},
@@ -107,8 +107,10 @@ inline const std::vector<SequenceOp>& sequenceAlphabet() {
         {"delete Z", [](SystemModel& m) { remove(m, "Z"); }},
         {"rename A B", [](SystemModel& m) { rename(m, "A", "B"); }},
         {"rename B A", [](SystemModel& m) { rename(m, "B", "A"); }},
-        {"rename A A.bak", [](SystemModel& m) { rename(m, "A", "A.bak"); }},
-        {"rename A.bak A", [](SystemModel& m) { rename(m, "A.bak", "A"); }},
+        {"rename A to A's backup name",
+         [](SystemModel& m) { rename(m, "A", StandIn::backupName("A")); }},
+        {"rename A's backup name to A",
+         [](SystemModel& m) { rename(m, StandIn::backupName("A").c_str(), "A"); }},
         {"rename A L260", [](SystemModel& m) { rename(m, "A", name260()); }},
         {"rename L255 A", [](SystemModel& m) { rename(m, name255().c_str(), "A"); }},
         {"rename A C", [](SystemModel& m) { rename(m, "A", "C"); }},
@@ -119,10 +121,12 @@ inline const std::vector<SequenceOp>& sequenceAlphabet() {
              if (ds::Document* d = m.findListed("B"))
                  m.rename(d, "A");
          }},
-        {"Z references A.bak", [](SystemModel& m) { references(m, "Z", {"A.bak"}); }},
+        {"Z references A's backup name",
+         [](SystemModel& m) { references(m, "Z", {StandIn::backupName("A")}); }},
         {"Z references A", [](SystemModel& m) { references(m, "Z", {"A"}); }},
         {"Z references B", [](SystemModel& m) { references(m, "Z", {"B"}); }},
-        {"A references A.bak", [](SystemModel& m) { references(m, "A", {"A.bak"}); }},
+        {"A references A's backup name",
+         [](SystemModel& m) { references(m, "A", {StandIn::backupName("A")}); }},
         {"A references A and B",
          [](SystemModel& m) {
              references(m, "A", {"A", "B"});
@@ -131,7 +135,7 @@ inline const std::vector<SequenceOp>& sequenceAlphabet() {
         {"free bin A's backup", [](SystemModel& m) { mapFree(backupOf(m, "A")); }},
         {"free bin B", [](SystemModel&) { mapFree("B"); }},
         {"store B", [](SystemModel&) { StandIn::addStoredBin("B"); }},
-        {"drop A.bak", [](SystemModel& m) { drop(m, "A.bak"); }},
+        {"drop A's backup name", [](SystemModel& m) { drop(m, StandIn::backupName("A")); }},
         {"drop B", [](SystemModel& m) { drop(m, "B"); }},
         {"drop A", [](SystemModel& m) { drop(m, "A"); }},
         {"clear",
