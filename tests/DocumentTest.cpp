@@ -283,6 +283,18 @@ TEST_F(DocumentTest, BinWrappedInTheOtherRoleIsNotTaken) {
     }
     EXPECT_FALSE(mapped(sessionOfA));
     EXPECT_FALSE(mapped(sessionOfB));
+
+    // A 255-byte name that ends in the session suffix is its own session
+    // name: the buffer bin bears the target's name and is not taken twice.
+    const std::string ownSession = std::string(251, 'S') + ".ses";
+    ASSERT_EQ(StandIn::sessionName(ownSession), ownSession);
+    {
+        Document doc(ownSession.c_str());
+        ASSERT_NE(doc.bufferDatabase(), nullptr);
+        EXPECT_EQ(doc.targetDatabase(), nullptr);
+        EXPECT_EQ(holders(ownSession), 1);
+    }
+    EXPECT_FALSE(mapped(ownSession));
 }
 
 #ifdef NDEBUG

@@ -251,10 +251,13 @@ public:
         const bool refused = !arg || findListed(arg) != nullptr;
         const std::size_t before = order_.size();
         // Binding takes a bin in memory of each name unless one of the
-        // library's Databases wraps it in the other role.
+        // library's Databases wraps it in the other role; that may be the
+        // new document's own buffer, when its session name is its target's.
         const std::string name = arg ? filePart(arg) : std::string();
-        const bool bufferRefused = wrappedAsTarget(StandIn::bin(StandIn::sessionName(name)));
-        const bool targetRefused = wrappedAsBuffer(StandIn::bin(tableKey(name)));
+        const std::string session = StandIn::sessionName(name);
+        const bool bufferRefused = wrappedAsTarget(StandIn::bin(session));
+        const bool targetRefused = wrappedAsBuffer(StandIn::bin(tableKey(name))) ||
+                                   (!bufferRefused && session == tableKey(name));
         ds::Document* d = call([&] { return sys->createDocument(arg); });
         if (depth_ > 0)  // the registry may refuse calls from listeners
             return live(d) ? d : nullptr;
