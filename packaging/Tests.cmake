@@ -1,19 +1,15 @@
 # The packaging checks as CTest tests (label package): packages, archives, consumers, subprojects, lintian, ABI.
 # Each check is a script of packaging/checks/ that exits non-zero with a
 # one-line reason. The checks that read packages require the fixture
-# ds_packages, which runs CPack for this build, so that one label alone
-# still runs.
+# ds.package (the check package of cmake/checks/, which runs CPack for this
+# build), so that one label alone still runs.
 enable_testing()
 set(_checks ${CMAKE_CURRENT_LIST_DIR}/checks)
 set(_packages ${PROJECT_BINARY_DIR}/packages)
 set(_work ${PROJECT_BINARY_DIR}/package-checks)
 
-add_test(NAME package.make
-         COMMAND sh ${_checks}/make-packages.sh ${PROJECT_BINARY_DIR} ${_packages} ${CMAKE_CPACK_COMMAND})
-set_tests_properties(package.make PROPERTIES FIXTURES_SETUP ds_packages LABELS "package")
-
 add_test(NAME package.archives COMMAND sh ${_checks}/archive-contents.sh ${_packages})
-set_tests_properties(package.archives PROPERTIES FIXTURES_REQUIRED ds_packages
+set_tests_properties(package.archives PROPERTIES FIXTURES_REQUIRED ds.package
                      LABELS "package;package-archives")
 
 # A consumer against each production package, without and with a separate
@@ -27,13 +23,13 @@ foreach(_kind ${_kinds})
     add_test(NAME package.consumer.${_kind}
              COMMAND sh ${_checks}/consumer.sh ${_kind} ${PROJECT_SOURCE_DIR} ${_packages}
                         ${_work}/consumer-${_kind} ${CMAKE_CXX_COMPILER} ${DS_BOOST_INCLUDE_DIR})
-    set_tests_properties(package.consumer.${_kind} PROPERTIES FIXTURES_REQUIRED ds_packages
+    set_tests_properties(package.consumer.${_kind} PROPERTIES FIXTURES_REQUIRED ds.package
                          LABELS "package;package-consumer" TIMEOUT 600)
 endforeach()
 
 if(NOT WIN32)
     add_test(NAME package.lintian COMMAND sh ${_checks}/lintian.sh ${_packages})
-    set_tests_properties(package.lintian PROPERTIES FIXTURES_REQUIRED ds_packages
+    set_tests_properties(package.lintian PROPERTIES FIXTURES_REQUIRED ds.package
                          LABELS "package;package-lintian" TIMEOUT 600)
 
     # A parent project that adds this one (add_subdirectory, FetchContent).

@@ -11,7 +11,8 @@ set -u
 expected=$1 dir=$2 input=$3
 shift 3
 [ "$input" = - ] && input=/dev/null
-raw=$(mktemp) actual=$(mktemp)
+raw=$(mktemp)
+actual=$(mktemp)
 trap 'rm -f "$raw" "$actual"' EXIT
 # Into a file, not a pipe: processes that Wine starts may inherit the
 # output and keep a pipe open after the program has ended.

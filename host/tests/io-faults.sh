@@ -1,4 +1,5 @@
 #!/bin/sh
+# shellcheck disable=SC2016 # each case's command is single-quoted: check runs it with sh -c
 # Faults of dshost's standard streams: a read error is no end of input, a
 # write error is never silent. Each case: its exit status and the line it
 # must print on standard error.

@@ -31,6 +31,7 @@ wait_for() {
     done
 }
 # wait_last TEXT: until the line being edited reads TEXT.
+# shellcheck disable=SC2312 # a failed capture reads as no text, and the wait then fails
 wait_last() {
     i=0
     until [ "$(last_line)" = "$1" ]; do

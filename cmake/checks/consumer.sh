@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# consumer/, a host project, built against the DocumentSystem package
+# installed or unpacked under PREFIX, and run:
+#   consumer.sh native|wine SOURCE_DIR PREFIX OUT [CMAKE_ARG...]
+# native: found through CMAKE_PREFIX_PATH, run here. wine: a cross build
+# for Windows (its toolchain file among the CMAKE_ARGs), the package found
+# as DocumentSystem_DIR, run under Wine with the prefix's bin/ (the
+# library's DLLs, the stand-in's and the compiler's) on WINEPATH.
+set -euo pipefail
+mode=$1 source=$2 prefix=$3 out=$4
+shift 4
+rm -rf "$out"
+case "$mode" in
+native)
+    cmake -S "$source/consumer" -B "$out" -DCMAKE_PREFIX_PATH="$prefix" "$@"
+    cmake --build "$out"
+    "$out/consumer"
+    ;;
+wine)
+    cmake -S "$source/consumer" -B "$out" -DDocumentSystem_DIR="$prefix/lib/cmake/DocumentSystem" "$@"
+    cmake --build "$out"
+    # Wine's drive Z: is the root folder.
+    bin=$prefix/bin
+    bin=Z:${bin//\//\\}
+    WINEPATH="$bin" "$source/cmake/wine-run.sh" "$out/consumer.exe"
+    ;;
+*)
+    echo "consumer: the mode is native or wine, not $mode" >&2
+    exit 2
+    ;;
+esac

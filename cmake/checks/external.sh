@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The library built with DS_PLATFORM=external against an install of the
+# stand-in made elsewhere (its StandIn component), as against the
+# application's own platform; it must build no stand-in. Then the stand-in
+# and that build's Runtime and Development are installed into one prefix
+# for the consumer:
+#   external.sh SOURCE_DIR BUILD_DIR WORK_DIR [CMAKE_ARG...]
+# WORK_DIR/platform is the stand-in's install, WORK_DIR/build the external
+# build, WORK_DIR/prefix the prefix.
+set -euo pipefail
+source=$1 build=$2 work=$3
+shift 3
+platform=$work/platform dir=$work/build prefix=$work/prefix
+rm -rf "$work"
+cmake --install "$build" --prefix "$platform" --component StandIn
+cmake -S "$source" -B "$dir" -DDS_PLATFORM=external -DDS_PLATFORM_ROOT="$platform" "$@"
+cmake --build "$dir"
+shopt -s nullglob
+built=("$dir"/lib/libKELM_* "$dir"/bin/KELM_*)
+if [ "${#built[@]}" != 0 ]; then
+    echo "external: DS_PLATFORM=external built a stand-in: ${built[*]}" >&2
+    exit 1
+fi
+cmake --install "$build" --prefix "$prefix" --component StandIn
+for component in Runtime Development; do
+    cmake --install "$dir" --prefix "$prefix" --component "$component"
+done
+echo "external: built on the platform in $platform, installed into $prefix"
