@@ -22,7 +22,8 @@ cmake --build "$work/build" --target DocumentSystem >"$work/build.log" 2>&1 ||
     { cat "$work/build.log"; fail "building the library failed"; }
 lib=$(find "$work/build/lib" -name 'libDocumentSystem.so.*.*' -print -quit)
 [ -n "$lib" ] || fail "no libDocumentSystem.so in $work/build/lib"
-soname=$(objdump -p "$lib" | awk '$1 == "SONAME" { print $2 }')
+headers=$(objdump -p "$lib") || fail "objdump could not read $lib"
+soname=$(printf '%s\n' "$headers" | awk '$1 == "SONAME" { print $2 }')
 [ -n "$soname" ] || fail "$lib has no SONAME"
 baseline=abi/$soname.abi
 current=$work/$soname.abi
@@ -40,31 +41,38 @@ fi
 [ -f "$src/$baseline" ] ||
     fail "no baseline $baseline for $soname: record it with sh packaging/checks/abi-linux.sh . build/abi g++ --update"
 
-# compare OLD NEW [ABIDIFF OPTIONS]: abidiff's exit status, its report in $work/abidiff.txt.
+# compare OLD NEW [ABIDIFF OPTIONS]: abidiff's exit status in $abidiff_status, its
+# report in $work/abidiff.txt. It fails the script when abidiff could not compare
+# and returns 0 otherwise, so it runs on its own line, where set -e holds inside it.
 compare() {
     old=$1 new=$2
     shift 2
-    rc=0
-    abidiff "$@" "$old" "$new" >"$work/abidiff.txt" 2>&1 || rc=$?
-    [ $((rc & 3)) -eq 0 ] || { cat "$work/abidiff.txt"; fail "abidiff could not compare $old (exit $rc)"; }
-    return $rc
+    abidiff_status=0
+    abidiff "$@" "$old" "$new" >"$work/abidiff.txt" 2>&1 || abidiff_status=$?
+    [ $((abidiff_status & 3)) -eq 0 ] ||
+        { cat "$work/abidiff.txt"; fail "abidiff could not compare $old (exit $abidiff_status)"; }
 }
 # Compatible means symbols added and nothing else: abidiff flags only a
 # removed symbol as incompatible, but a changed layout breaks programs too.
-if ! compare "$src/$baseline" "$current" --no-added-syms; then
+compare "$src/$baseline" "$current" --no-added-syms
+if [ "$abidiff_status" -ne 0 ]; then
     cat "$work/abidiff.txt"
     fail "incompatible change to the exported ABI of $soname: raise SOVERSION and record a new baseline"
 fi
-if ! compare "$src/$baseline" "$current"; then
+compare "$src/$baseline" "$current"
+if [ "$abidiff_status" -ne 0 ]; then
     cat "$work/abidiff.txt"
     fail "exports added to $soname: update $baseline in the same commit (--update)"
 fi
 
 # The committed baseline itself against the one this SONAME started with.
-first=$(git -C "$src" log --diff-filter=A --format=%H -- "$baseline" | tail -1)
+history=$(git -C "$src" log --diff-filter=A --format=%H -- "$baseline") ||
+    fail "git could not read the history of $baseline in $src"
+first=$(printf '%s\n' "$history" | tail -n 1)
 if [ -n "$first" ]; then
-    git -C "$src" show "$first:$baseline" >"$work/first.abi"
-    if ! compare "$work/first.abi" "$src/$baseline" --no-added-syms; then
+    git -C "$src" show "$first:$baseline" >"$work/first.abi" || fail "git could not show $baseline of commit $first"
+    compare "$work/first.abi" "$src/$baseline" --no-added-syms
+    if [ "$abidiff_status" -ne 0 ]; then
         cat "$work/abidiff.txt"
         fail "$baseline was changed incompatibly since commit $first: raise SOVERSION instead"
     fi

@@ -4,39 +4,40 @@
 set -eu
 packages=$1
 standin_files='kelm|standin|dshost|/platform/|demo\.ds'
+fail() { echo "archive-contents: $*" >&2; exit 1; }
 n=0
 for package in "$packages"/*.tar.gz "$packages"/*.zip "$packages"/*.deb; do
     [ -e "$package" ] || continue
     n=$((n + 1))
     name=$(basename "$package")
+    # The listing on its own: piped into a filter, the lister's failure would be lost.
     case $name in
-    *.tar.gz) files=$(tar -tzf "$package" | grep -v '/$') ;;
-    *.zip) files=$(unzip -Z1 "$package" | grep -v '/$') ;;
-    *.deb) files=$(dpkg-deb -c "$package" | awk '{ print $6 }' | grep -v '/$') ;;
+    *.tar.gz) listing=$(tar -tzf "$package") || fail "tar could not list $name" ;;
+    *.zip) listing=$(unzip -Z1 "$package") || fail "unzip could not list $name" ;;
+    *.deb)
+        listing=$(dpkg-deb -c "$package") || fail "dpkg-deb could not list $name"
+        listing=$(printf '%s\n' "$listing" | awk '{ print $6 }')
+        ;;
     esac
+    files=$(printf '%s\n' "$listing" | sed '/\/$/d')
     echo "$name:"
     printf '%s\n' "$files" | sed 's|^|    |'
-    if ! printf '%s\n' "$files" | grep -qE '/(copyright|LICENSE)$'; then
-        echo "archive-contents: $name carries no licence (copyright or LICENSE)" >&2
-        exit 1
-    fi
+    printf '%s\n' "$files" | grep -qE '/(copyright|LICENSE)$' || fail "$name carries no licence (copyright or LICENSE)"
     case $name in
     *StandIn* | *standin*)
         for need in KELM_Om StandIn.h dshost; do
-            printf '%s\n' "$files" | grep -q "$need" ||
-                { echo "archive-contents: the stand-in's $name lacks $need" >&2; exit 1; }
+            printf '%s\n' "$files" | grep -q "$need" || fail "the stand-in's $name lacks $need"
         done
         if printf '%s\n' "$files" | grep -q 'libDocumentSystem\|DocumentSystem\.dll\|DocumentSystem\.h$'; then
-            echo "archive-contents: the stand-in's $name carries the library, which production packages hold" >&2
-            exit 1
+            fail "the stand-in's $name carries the library, which production packages hold"
         fi
         ;;
     *)
         if found=$(printf '%s\n' "$files" | grep -iE "$standin_files"); then
-            echo "archive-contents: production package $name carries stand-in files: $(echo $found)" >&2
-            exit 1
+            found=$(printf '%s\n' "$found" | paste -s -d ' ' -)
+            fail "production package $name carries stand-in files: $found"
         fi
         ;;
     esac
 done
-[ "$n" -gt 0 ] || { echo "archive-contents: no package in $packages" >&2; exit 1; }
+[ "$n" -gt 0 ] || fail "no package in $packages"

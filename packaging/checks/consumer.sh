@@ -8,24 +8,44 @@ set -eu
 kind=$1 src=$2 packages=$3 work=$4 cxx=$5 boost=$6
 fail() { echo "consumer ($kind): $*" >&2; exit 1; }
 
-rm -rf "$work" && mkdir -p "$work"
+# On its own line: a failed removal must not leave the last run's files to be checked.
+rm -rf "$work"
+mkdir -p "$work"
 prod=$work/production platform=$work/platform
 mkdir -p "$prod" "$platform"
+# one_package FILES...: the one package a pattern matched, in $package; fails on none or several.
+one_package() {
+    [ "$#" -eq 1 ] || fail "several packages where one was expected: $*"
+    [ -f "$1" ] || fail "no package $1"
+    package=$1
+}
+# the_dir_of DIR NAME: the folder of the first file NAME under DIR, in $found_dir; fails if there is none.
+the_dir_of() {
+    found=$(find "$1" -name "$2" -print -quit) || fail "could not search $1 for $2"
+    [ -n "$found" ] || fail "no $2 under $1"
+    found_dir=$(dirname "$found")
+}
 case $kind in
 tgz)
-    tar -xzf "$(ls "$packages"/DocumentSystem-[0-9]*.tar.gz)" -C "$prod" --strip-components=1
-    tar -xzf "$(ls "$packages"/DocumentSystem-StandIn-*.tar.gz)" -C "$platform" --strip-components=1
+    one_package "$packages"/DocumentSystem-[0-9]*.tar.gz
+    tar -xzf "$package" -C "$prod" --strip-components=1
+    one_package "$packages"/DocumentSystem-StandIn-*.tar.gz
+    tar -xzf "$package" -C "$platform" --strip-components=1
     ;;
 deb)
-    for deb in "$packages"/libdocumentsystem1_*.deb "$packages"/libdocumentsystem-dev_*.deb; do
-        dpkg-deb -x "$deb" "$work/production-root"
-    done
-    dpkg-deb -x "$(ls "$packages"/libdocumentsystem-standin_*.deb)" "$work/platform-root"
+    one_package "$packages"/libdocumentsystem1_*.deb
+    dpkg-deb -x "$package" "$work/production-root"
+    one_package "$packages"/libdocumentsystem-dev_*.deb
+    dpkg-deb -x "$package" "$work/production-root"
+    one_package "$packages"/libdocumentsystem-standin_*.deb
+    dpkg-deb -x "$package" "$work/platform-root"
     prod=$work/production-root/usr platform=$work/platform-root/usr
     ;;
 zip)
-    (cd "$prod" && unzip -q "$(ls "$packages"/DocumentSystem-[0-9]*.zip)" && mv ./*/* . )
-    (cd "$platform" && unzip -q "$(ls "$packages"/DocumentSystem-StandIn-*.zip)" && mv ./*/* . )
+    one_package "$packages"/DocumentSystem-[0-9]*.zip
+    (cd "$prod" && unzip -q "$package" && mv ./*/* . )
+    one_package "$packages"/DocumentSystem-StandIn-*.zip
+    (cd "$platform" && unzip -q "$package" && mv ./*/* . )
     ;;
 *) fail "unknown kind $kind (tgz, deb or zip)" ;;
 esac
@@ -39,17 +59,20 @@ if [ "$kind" = zip ]; then
 else
     set -- -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$prod"
 fi
-configure() {  # configure NAME CMAKE_ARGS...: configures consumer/ in WORK/NAME, output in WORK/NAME.log
+# configure NAME CMAKE_ARGS...: configures consumer/ in WORK/NAME, output in WORK/NAME.log,
+# cmake's exit status in $configure_status. Called on its own line, so set -e holds inside it.
+configure() {
     name=$1
     shift
-    cmake -S "$src/consumer" -B "$work/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >"$work/$name.log" 2>&1
+    configure_status=0
+    cmake -S "$src/consumer" -B "$work/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >"$work/$name.log" 2>&1 ||
+        configure_status=$?
 }
 expect_refusal() {  # expect_refusal NAME MESSAGE CMAKE_ARGS...: configuring must fail with MESSAGE
     name=$1 message=$2
     shift 2
-    if configure "$name" "$@"; then
-        fail "configured without the platform ($name); expected: $message"
-    fi
+    configure "$name" "$@"
+    [ "$configure_status" -ne 0 ] || fail "configured without the platform ($name); expected: $message"
     # CMake wraps the message's lines: compare with the line breaks joined.
     if ! tr '\n' ' ' <"$work/$name.log" | tr -s ' ' | grep -qF "$message"; then
         cat "$work/$name.log"
@@ -64,17 +87,22 @@ expect_refusal no-platform "not found: KELM_Om, KELM_Core, KELM_Base. Set Docume
 expect_refusal no-standin "the StandIn component is not installed" "$@"
 
 # A separate install of the stand-in as the platform: links and runs.
-configure on-platform "$@" -DCONSUMER_WITH_STANDIN=OFF -DDocumentSystem_PLATFORM_ROOT="$platform" ||
+configure on-platform "$@" -DCONSUMER_WITH_STANDIN=OFF -DDocumentSystem_PLATFORM_ROOT="$platform"
+[ "$configure_status" -eq 0 ] ||
     { cat "$work/on-platform.log"; fail "configuring against the platform in $platform failed"; }
 cmake --build "$work/on-platform" >"$work/on-platform-build.log" 2>&1 ||
     { cat "$work/on-platform-build.log"; fail "building against the platform in $platform failed"; }
 if [ "$kind" = zip ]; then
-    WINEPATH="$(winepath -w "$prod/bin");$(winepath -w "$platform/bin")" \
+    prodbin=$(winepath -w "$prod/bin") || fail "winepath could not convert $prod/bin"
+    platformbin=$(winepath -w "$platform/bin") || fail "winepath could not convert $platform/bin"
+    WINEPATH="$prodbin;$platformbin" \
         "$src/cmake/wine-run.sh" "$work/on-platform/consumer.exe" </dev/null || fail "consumer.exe failed under Wine"
     exit 0
 fi
-libdir=$(dirname "$(find "$prod/lib" -name 'libDocumentSystem.so.*' -print -quit)")
-platformlib=$(dirname "$(find "$platform/lib" -name 'libKELM_Om.so' -print -quit)")
+the_dir_of "$prod/lib" 'libDocumentSystem.so.*'
+libdir=$found_dir
+the_dir_of "$platform/lib" libKELM_Om.so
+platformlib=$found_dir
 # The application's own library path finds its platform at run time.
 LD_LIBRARY_PATH="$platformlib" "$work/on-platform/consumer" || fail "the consumer failed on the platform"
 
@@ -84,21 +112,27 @@ mkdir -p "$merged"
 cp -a "$prod/." "$platform/." "$merged/"
 shift $#
 set -- -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$merged"
-configure with-standin "$@" || { cat "$work/with-standin.log"; fail "configuring with the StandIn component failed"; }
+configure with-standin "$@"
+[ "$configure_status" -eq 0 ] || { cat "$work/with-standin.log"; fail "configuring with the StandIn component failed"; }
 cmake --build "$work/with-standin" >"$work/with-standin-build.log" 2>&1 ||
     { cat "$work/with-standin-build.log"; fail "building with the StandIn component failed"; }
 LD_LIBRARY_PATH="$platformlib" "$work/with-standin/consumer" || fail "the consumer failed on the StandIn component"
 
 # pkg-config: the platform's module is required, and the stand-in's plays it.
-pcdir=$(dirname "$(find "$prod/lib" -name DocumentSystem.pc)")
+the_dir_of "$prod/lib" DocumentSystem.pc
+pcdir=$found_dir
 if out=$(PKG_CONFIG_PATH="$pcdir" PKG_CONFIG_LIBDIR=/nonexistent pkg-config --libs DocumentSystem 2>&1); then
     fail "pkg-config --libs DocumentSystem succeeded without the platform: $out"
 fi
 case $out in
-*DocumentSystemPlatform*) echo "consumer ($kind): pkg-config refused: $(echo "$out" | tail -1)" ;;
+*DocumentSystemPlatform*)
+    reason=$(printf '%s\n' "$out" | tail -n 1)
+    echo "consumer ($kind): pkg-config refused: $reason"
+    ;;
 *) fail "pkg-config failed without naming DocumentSystemPlatform: $out" ;;
 esac
-platformpc=$(dirname "$(find "$platform/lib" -name DocumentSystemPlatform.pc)")
+the_dir_of "$platform/lib" DocumentSystemPlatform.pc
+platformpc=$found_dir
 flags=$(PKG_CONFIG_PATH="$pcdir:$platformpc" PKG_CONFIG_LIBDIR=/nonexistent pkg-config --cflags --libs DocumentSystem) ||
     fail "pkg-config --cflags --libs DocumentSystem failed with the platform's module"
 # shellcheck disable=SC2086 # the flags are words

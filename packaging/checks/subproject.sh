@@ -7,11 +7,15 @@ set -eu
 src=$1 build=$2 work=$3 cxx=$4
 fail() { echo "subproject ($mode): $*" >&2; exit 1; }
 mode=setup
-rm -rf "$work" && mkdir -p "$work"
+# On its own line: a failed removal must not leave the last run's files to be checked.
+rm -rf "$work"
+mkdir -p "$work"
 platform=$work/platform
 cmake --install "$build" --prefix "$platform" --component StandIn >/dev/null ||
     fail "could not install the StandIn component of $build"
-platformlib=$(dirname "$(find "$platform" -name 'libKELM_Om.so' -print -quit)")
+kelm_om=$(find "$platform" -name 'libKELM_Om.so' -print -quit) || fail "could not search $platform"
+[ -n "$kelm_om" ] || fail "the StandIn component of $build installed no libKELM_Om.so"
+platformlib=$(dirname "$kelm_om")
 
 for mode in add_subdirectory FetchContent; do
     dir=$work/$mode-build prefix=$work/$mode-install
@@ -44,8 +48,15 @@ for mode in add_subdirectory FetchContent; do
     cmake --install "$dir" --prefix "$prefix" >/dev/null || fail "the parent's install failed"
     (cd "$dir" && cpack --config CPackConfig.cmake >"$work/$mode-cpack.log" 2>&1) ||
         { cat "$work/$mode-cpack.log"; fail "the parent's cpack failed"; }
-    installed=$(cd "$prefix" && find . ! -type d | sort)
-    packaged=$(tar -tzf "$(ls "$dir"/packages/ParentApp-*.tar.gz)" | grep -v '/$')
+    # Each lister on its own: piped into a filter, its failure would be lost.
+    installed=$(cd "$prefix" && find . ! -type d) || fail "could not list the parent's install in $prefix"
+    installed=$(printf '%s\n' "$installed" | LC_ALL=C sort)
+    set -- "$dir"/packages/ParentApp-*.tar.gz
+    if [ "$#" -ne 1 ] || [ ! -f "$1" ]; then
+        fail "expected one package ParentApp-*.tar.gz in $dir/packages, found: $*"
+    fi
+    packaged=$(tar -tzf "$1") || fail "tar could not list $1"
+    packaged=$(printf '%s\n' "$packaged" | sed '/\/$/d')
     echo "$mode: installed"
     printf '%s\n' "$installed" | sed 's|^|    |'
     echo "$mode: packaged"
