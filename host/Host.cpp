@@ -170,7 +170,7 @@ Host::Status Host::run(LineSource& in, const std::string& source, const Options&
             break;
         if (result == LineSource::Result::Failed) {
             out_.flush();
-            err_ << source << ": cannot read: " << read_failure << std::endl;
+            err_ << "dshost: " << source << ": cannot read: " << read_failure << std::endl;
             status = kReadFailed;
             break;
         }

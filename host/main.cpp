@@ -10,6 +10,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <sys/stat.h>
+
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
@@ -47,6 +49,12 @@ bool stdinIsTerminal() {
 #else
     return isatty(STDIN_FILENO) != 0;
 #endif
+}
+
+/// Whether \p path names a folder.
+bool isFolder(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && (status.st_mode & S_IFMT) == S_IFDIR;
 }
 
 /// Which of the standard streams 0, 1, 2 were closed at start. Each closed
@@ -128,8 +136,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(nullptr, std::fclose);
     if (!from_stdin) {
         file.reset(std::fopen(script.c_str(), "rb"));
-        if (!file) {
-            const char* reason = std::strerror(errno);
+        // A folder opens on Linux and fails to on Windows; it is told alike.
+        const bool folder = isFolder(script);
+        if (!file || folder) {
+            const char* reason = folder ? "Is a directory" : std::strerror(errno);
             err << "dshost: cannot open " << script << ": " << reason << std::endl;
             return finish(kUsageOrIoFailed);
         }
