@@ -7,41 +7,45 @@
 #include <utility>
 
 #if defined(DS_HOST_EDITLINE)
+#include <algorithm>
+
 #include <sys/stat.h>
 
 #include <editline/readline.h>
+
+#include "Completion.h"
 #endif
 
 #if defined(DS_HOST_EDITLINE)
 
 namespace {
 
-/// The candidates of the completion in progress (libedit's callbacks take
-/// no context).
+/// The names to complete and the completion in progress (libedit's
+/// callbacks take no context).
 Completions g_completions;
 std::vector<std::string> g_candidates;
 
-char* nextCandidate(const char* prefix, int state) {
+/// Hands libedit every text of the completion in progress: they are
+/// already chosen and quoted for the word being typed.
+char* nextCandidate(const char*, int state) {
     static std::size_t next = 0;
     if (state == 0)
         next = 0;
-    const std::size_t length = std::strlen(prefix);
-    while (next < g_candidates.size()) {
-        const std::string& candidate = g_candidates[next++];
-        if (candidate.compare(0, length, prefix) == 0)
-            return strdup(candidate.c_str());  // readline frees it
-    }
+    if (next < g_candidates.size())
+        return strdup(g_candidates[next++].c_str());  // libedit frees it
     return nullptr;
 }
 
-char** complete(const char* prefix, int start, int) {
+char** complete(const char*, int start, int end) {
     rl_attempted_completion_over = 1;  // never file names
-    bool first_word = true;
-    for (int i = 0; i < start; ++i)
-        if (rl_line_buffer[i] != ' ' && rl_line_buffer[i] != '\t')
-            first_word = false;
-    g_candidates = g_completions ? g_completions(first_word) : std::vector<std::string>();
-    return rl_completion_matches(prefix, nextCandidate);
+    const std::size_t length = std::strlen(rl_line_buffer);
+    const std::string line(rl_line_buffer, std::min(static_cast<std::size_t>(end), length));
+    const std::vector<std::string> names =
+        g_completions ? g_completions(typedWord(line).first) : std::vector<std::string>();
+    g_candidates = completionTexts(line, static_cast<std::size_t>(start), names);
+    if (g_candidates.empty())
+        return nullptr;
+    return rl_completion_matches("", nextCandidate);
 }
 
 /// Makes \p dir and its parents (mode 0700 for new ones).
@@ -60,8 +64,9 @@ PromptLineSource::PromptLineSource(std::string history_file, Completions complet
     g_completions = std::move(completions);
     rl_readline_name = "dshost";
     rl_attempted_completion_function = complete;
-    // Words break at blanks only: names hold backslashes, dots and colons.
-    static char breaks[] = " \t\"";
+    // Words break at blanks only: names hold backslashes, dots and colons,
+    // and completion reads the quotes itself.
+    static char breaks[] = " \t";
     rl_basic_word_break_characters = breaks;
     using_history();
     stifle_history(1000);

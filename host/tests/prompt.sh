@@ -1,7 +1,8 @@
 #!/bin/sh
 # dshost's prompt in a real terminal (tmux): a command is typed and run,
-# Up recalls it, Tab completes a command and a document name, and the
-# history outlives the process in the state folder.
+# Up recalls it, Tab completes a command and a document name (quoted when
+# it holds a blank), and the history outlives the process in the state
+# folder.
 #   prompt.sh DSHOST
 set -u
 dshost=$1
@@ -64,6 +65,23 @@ press Enter
 wait_for "active document: Gearbox"
 type_ "list"; press Enter
 wait_for "0 * Gearbox"
+
+# A name with a blank completes in quotes, and a quote that is open closes.
+type_ 'create "my doc"'; press Enter
+wait_for 'created "my doc"; 2 listed'
+type_ "delete my"; press Tab
+wait_last 'ds> delete "my doc"'
+press Enter
+wait_for 'deleted "my doc"; 1 listed'
+type_ 'create "our doc"'; press Enter
+wait_for 'created "our doc"; 2 listed'
+type_ 'delete "our'; press Tab
+wait_last 'ds> delete "our doc"'
+press Enter
+wait_for 'deleted "our doc"; 1 listed'
+type_ "current Gearbox"; press Enter
+type_ "list"; press Enter
+wait_for "1 document listed; active: Gearbox"
 # Ctrl-D ends the session; the history is kept.
 press C-d
 i=0
@@ -75,4 +93,4 @@ press Up
 wait_last "ds> list"
 press Up
 wait_last "ds> current Gearbox"
-echo "prompt: typed, recalled, completed; the history outlived the process"
+echo "prompt: typed, recalled, completed and quoted; the history outlived the process"
