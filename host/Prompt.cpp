@@ -8,8 +8,13 @@
 
 #if defined(DS_HOST_EDITLINE)
 #include <algorithm>
+#include <cerrno>
+#include <cwchar>
+#include <memory>
 
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <editline/readline.h>
 
@@ -20,10 +25,12 @@
 
 namespace {
 
-/// The names to complete and the completion in progress (libedit's
-/// callbacks take no context).
+/// The state libedit's callbacks need (they take no context): the names
+/// to complete, the completion in progress, and what wakes the key reader
+/// on Ctrl-C.
 Completions g_completions;
 std::vector<std::string> g_candidates;
+int g_wake_fd = -1;
 
 /// Hands libedit every text of the completion in progress: they are
 /// already chosen and quoted for the word being typed.
@@ -48,6 +55,44 @@ char** complete(const char*, int start, int end) {
     return rl_completion_matches("", nextCandidate);
 }
 
+/// libedit's key reader: the next character typed, or EOF at the end of the
+/// input and when Ctrl-C woke it (the caller tells the two apart). Waits
+/// on the terminal and the Ctrl-C pipe together, so that a SIGINT that
+/// comes just before the wait is not missed.
+int readKey(std::FILE* in) {
+    const int fd = in ? fileno(in) : STDIN_FILENO;
+    std::mbstate_t state{};
+    for (;;) {
+        pollfd waits[2] = {{g_wake_fd, POLLIN, 0}, {fd, POLLIN, 0}};
+        if (poll(waits, 2, -1) == -1) {
+            if (errno == EINTR)
+                continue;
+            return EOF;
+        }
+        if (waits[0].revents & POLLIN)
+            return EOF;
+        if (!(waits[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)))
+            continue;
+        char byte = 0;
+        const ssize_t count = ::read(fd, &byte, 1);
+        if (count == -1 && errno == EINTR)
+            continue;
+        if (count != 1)
+            return EOF;
+        // libedit takes the value as a wide character: bytes are decoded
+        // in the locale, as its own reader does.
+        wchar_t wide = 0;
+        const std::size_t used = std::mbrtowc(&wide, &byte, 1, &state);
+        if (used == static_cast<std::size_t>(-2))
+            continue;  // more bytes of the character to come
+        if (used == static_cast<std::size_t>(-1)) {
+            state = std::mbstate_t{};  // an invalid byte is dropped
+            continue;
+        }
+        return static_cast<int>(wide);
+    }
+}
+
 /// Makes \p dir and its parents (mode 0700 for new ones).
 void makeFolders(const std::string& dir) {
     for (std::size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
@@ -62,6 +107,10 @@ void makeFolders(const std::string& dir) {
 PromptLineSource::PromptLineSource(std::string history_file, Completions completions)
     : history_file_(std::move(history_file)) {
     g_completions = std::move(completions);
+    g_wake_fd = interrupts_.wakeFd();
+    // Before libedit starts (the history calls start it): it installs the
+    // key reader only then.
+    rl_getc_function = readKey;
     rl_readline_name = "dshost";
     rl_attempted_completion_function = complete;
     // Words break at blanks only: names hold backslashes, dots and colons,
@@ -79,15 +128,25 @@ PromptLineSource::~PromptLineSource() {
         write_history(history_file_.c_str());
     g_completions = nullptr;
     g_candidates.clear();
+    g_wake_fd = -1;
 }
 
 LineSource::Result PromptLineSource::read(std::string& line, const char* prompt) {
     overlong_ = false;
-    char* text = readline(prompt);
+    interrupts_.take();  // a Ctrl-C while a command ran is not one at the prompt
+    std::unique_ptr<char, void (*)(void*)> text(nullptr, std::free);
+    for (;;) {
+        text.reset(readline(prompt));
+        if (!interrupts_.take())
+            break;
+        // Ctrl-C: the line typed so far is dropped, and a new prompt shown.
+        std::FILE* screen = rl_outstream ? rl_outstream : stdout;
+        std::fputs("^C\n", screen);
+        std::fflush(screen);
+    }
     if (!text)
         return Result::End;
-    line.assign(text);
-    std::free(text);
+    line.assign(text.get());
     if (line.size() > kMaxLine) {
         line.resize(kMaxLine);
         overlong_ = true;

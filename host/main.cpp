@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include <CLI/CLI.hpp>
 
@@ -153,8 +154,14 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<LineSource> input;
 #if defined(DS_HOST_EDITLINE)
-    if (options.interactive)
-        input = std::make_unique<PromptLineSource>(historyFile(), Host::completions);
+    if (options.interactive) {
+        try {
+            input = std::make_unique<PromptLineSource>(historyFile(), Host::completions);
+        } catch (const std::system_error& e) {
+            err << "dshost: cannot start the prompt: " << e.what() << std::endl;
+            return finish(kUsageOrIoFailed);
+        }
+    }
 #endif
     if (!input)
         input = std::make_unique<StreamLineSource>(from_stdin ? stdin : file.get(),
