@@ -112,6 +112,10 @@ int main(int argc, char** argv) {
     app.add_flag("--journal", options.journal,
                  "Print every platform call from the start, as journal on does");
     app.add_flag("--quiet", options.quiet, "Print results and errors only: no notifications");
+    bool to_stderr = false;
+    app.add_flag("--to-stderr", to_stderr,
+                 "Print everything on standard error, leaving standard output to what graph - "
+                 "writes");
     app.add_flag("--check", options.check,
                  "After every command, check each bin's holder count against the library's "
                  "holds; a violation stops with exit status 3");
@@ -152,6 +156,12 @@ int main(int argc, char** argv) {
         _setmode(_fileno(stdin), _O_BINARY);
 #endif
 
+    // With --to-stderr, the host's lines go to standard error, buffered as
+    // standard output's are (the host flushes them before each error line).
+    OutputBuffer lines_buffer(stderr, kOutputBlock);
+    std::ostream lines_to_stderr(&lines_buffer);
+    std::ostream& lines = to_stderr ? lines_to_stderr : out;
+
     std::unique_ptr<LineSource> input;
 #if defined(DS_HOST_EDITLINE)
     if (options.interactive) {
@@ -165,12 +175,13 @@ int main(int argc, char** argv) {
 #endif
     if (!input)
         input = std::make_unique<StreamLineSource>(from_stdin ? stdin : file.get(),
-                                                   options.interactive ? &out : nullptr);
+                                                   options.interactive ? &lines : nullptr);
 
     Host::Status status;
     {
-        Host host(out, err);
+        Host host(lines, err, out);
         status = host.run(*input, source, options);
     }
+    lines.flush();
     return finish(status);
 }
