@@ -102,7 +102,7 @@ private:
 
 constexpr int kEntries = 100000;
 // Each round times the log's figures and their floors this many times,
-// alternately: one pass of 100,000 entries takes about a millisecond, short
+// alternately: one pass of 100,000 entries takes a few milliseconds, short
 // enough for a single slice of another process to double it.
 constexpr int kLogRepetitions = 5;
 // Entries of about 40 bytes: a 20-byte operation, "------" and a 14-byte argument.
