@@ -1,15 +1,18 @@
 // Benchmarks of the library against floors measured in the same run, on
 // the same stand-in: absolute times on a shared machine mean little, the
-// ratios do. Prints one line per ratio, "NAME ratio=X goal<=Y", writes every
-// measurement as JSON (and the registry's costs as a table for the plot),
-// and exits non-zero when a ratio misses its goal.
+// ratios do. Prints one line per ratio, "NAME ratio=X goal<=Y" and the
+// ratio's spread over the rounds, writes every measurement as JSON (and the
+// registry's costs as a table for the plot), and exits non-zero when a
+// ratio misses its goal.
 //
 // Timing: std::chrono::steady_clock around each timed part, with Google
 // Benchmark's DoNotOptimize and ClobberMemory keeping the measured work from
 // being moved or dropped. The program drives the repetitions itself, so
 // that every figure and its floor run alternately, round after round, and
 // each ratio is formed from the minima over the rounds: load on the machine
-// only ever adds time, so the minimum is the figure it disturbs least.
+// only ever adds time, so the minimum is the figure it disturbs least. The
+// same ratio formed from each round's own minima, round by round, gives its
+// spread (minimum, median, maximum): a wide spread says the figure is noisy.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -62,31 +65,50 @@ private:
     Clock::duration total_{};
 };
 
-// Every round's time of each figure, in seconds per unit (an iteration, an
-// operation or a document), by name.
+// Every round's times of each figure, in seconds per unit (an iteration, an
+// operation or a document), by name and round.
 class Samples {
 public:
-    void add(const std::string& name, double seconds) { samples_[name].push_back(seconds); }
-    double min(const std::string& name) const {
-        const std::vector<double>& all = samples_.at(name);
-        return *std::min_element(all.begin(), all.end());
+    void add(const std::string& name, int round, double seconds) {
+        std::vector<std::vector<double>>& rounds = samples_[name];
+        if (rounds.size() <= static_cast<std::size_t>(round))
+            rounds.resize(static_cast<std::size_t>(round) + 1);
+        rounds[static_cast<std::size_t>(round)].push_back(seconds);
     }
-    const std::map<std::string, std::vector<double>>& all() const { return samples_; }
+    // The least time of the figure over every round.
+    double min(const std::string& name) const {
+        double least = 0;
+        bool any = false;
+        for (const std::vector<double>& round : samples_.at(name))
+            for (double seconds : round)
+                if (!any || seconds < least) {
+                    least = seconds;
+                    any = true;
+                }
+        return least;
+    }
+    // The least time of the figure in one round.
+    double roundMin(const std::string& name, int round) const {
+        const std::vector<double>& times = samples_.at(name).at(static_cast<std::size_t>(round));
+        return *std::min_element(times.begin(), times.end());
+    }
+    const std::map<std::string, std::vector<std::vector<double>>>& all() const { return samples_; }
 
 private:
-    std::map<std::string, std::vector<double>> samples_;
+    std::map<std::string, std::vector<std::vector<double>>> samples_;
 };
 
 // --- transaction log ---------------------------------------------------------
 
 constexpr int kEntries = 100000;
+// Each round times the adding and its floor this many times, alternately:
+// one pass of 100,000 entries takes a few milliseconds, short enough for a
+// single slice of another process to double it. The collection keeps one
+// pass a round: repeated back to back, its ratio came out higher in trials.
+constexpr int kLogAddRepetitions = 5;
 // Entries of about 40 bytes: a 20-byte operation, "------" and a 14-byte argument.
 const char kOp[] = "Move-component-part";
 const char kArg[] = "Assembly-00001";
-
-std::string composed() {
-    return std::string(kOp) + "------" + kArg;
-}
 
 double timeLogAdd(ds::Document& doc) {
     Stopwatch watch;
@@ -98,11 +120,26 @@ double timeLogAdd(ds::Document& doc) {
     return watch.seconds();
 }
 
-double timeLogAddFloor(std::deque<std::string>& log, const std::string& text) {
+// What an entry needs at least: the two texts measured, one allocation of
+// the composed entry's final size, the copies into it, and the push.
+double timeLogAddFloor(std::deque<std::string>& log) {
+    const char* op = kOp;
+    const char* arg = kArg;
+    // Texts the compiler cannot see, so that it measures them each time as
+    // the library must.
+    benchmark::DoNotOptimize(op);
+    benchmark::DoNotOptimize(arg);
     Stopwatch watch;
     watch.start();
-    for (int i = 0; i < kEntries; ++i)
-        log.push_back(text);
+    for (int i = 0; i < kEntries; ++i) {
+        const std::size_t op_length = std::strlen(op);
+        const std::size_t arg_length = std::strlen(arg);
+        std::string entry(op_length + 6 + arg_length, '\0');
+        std::memcpy(&entry[0], op, op_length);
+        std::memcpy(&entry[op_length], "------", 6);
+        std::memcpy(&entry[op_length + 6], arg, arg_length);
+        log.push_back(std::move(entry));
+    }
     watch.stop();
     log.clear();
     return watch.seconds();
@@ -137,13 +174,20 @@ double timeLogCollectFloor(std::deque<std::string>& log, const std::string& text
 
 void measureLog(Samples& samples) {
     ds::Document doc(nullptr);
-    const std::string text = composed();
+    const std::string text = std::string(kOp) + "------" + kArg;
     std::deque<std::string> log;
+    // One untimed pass of the adding and its floor first: the heap grows to
+    // the size the timed passes reuse, so that neither pays for the first
+    // page faults.
+    timeLogAdd(doc);
+    timeLogAddFloor(log);
     for (int round = 0; round < kRounds; ++round) {
-        samples.add("log/add", timeLogAdd(doc));
-        samples.add("log/add-floor", timeLogAddFloor(log, text));
-        samples.add("log/collect", timeLogCollect(doc));
-        samples.add("log/collect-floor", timeLogCollectFloor(log, text));
+        for (int repetition = 0; repetition < kLogAddRepetitions; ++repetition) {
+            samples.add("log/add", round, timeLogAdd(doc));
+            samples.add("log/add-floor", round, timeLogAddFloor(log));
+        }
+        samples.add("log/collect", round, timeLogCollect(doc));
+        samples.add("log/collect-floor", round, timeLogCollectFloor(log, text));
     }
 }
 
@@ -247,8 +291,8 @@ void measureRebuild(Samples& samples) {
         timeRebuild(world);  // the first rebuild fills the list
         const std::string suffix = "/" + std::to_string(n);
         for (int round = 0; round < kRounds; ++round) {
-            samples.add("rebuild" + suffix, timeRebuild(world));
-            samples.add("rebuild-floor" + suffix, floor.time());
+            samples.add("rebuild" + suffix, round, timeRebuild(world));
+            samples.add("rebuild-floor" + suffix, round, floor.time());
         }
     }
 }
@@ -286,7 +330,7 @@ void measureRegistryOperation(Samples& samples) {
             benchmark::DoNotOptimize(sys->deleteDocument(kNew));
         }
         op.stop();
-        samples.add("registry", op.seconds() / (2 * kPairs));
+        samples.add("registry", round, op.seconds() / (2 * kPairs));
 
         Stopwatch floor;
         floor.start();
@@ -297,7 +341,7 @@ void measureRegistryOperation(Samples& samples) {
             benchmark::DoNotOptimize(equal);
         }
         floor.stop();
-        samples.add("registry-floor", floor.seconds() / kPairs);
+        samples.add("registry-floor", round, floor.seconds() / kPairs);
     }
     sys->clearDocuments();
     StandIn::reset();
@@ -483,7 +527,7 @@ void measureRegistryGrowth(Samples& samples) {
         for (std::size_t s = 0; s < worlds.size(); ++s) {
             RegistryWorld& w = *worlds[s];
             auto add = [&](const char* key, double seconds) {
-                samples.add(growthFigure(key, kSizes[s]), seconds);
+                samples.add(growthFigure(key, kSizes[s]), round, seconds);
             };
             w.fill();
             // A batch of each kind first, so that the tables have grown to
@@ -505,11 +549,35 @@ void measureRegistryGrowth(Samples& samples) {
 
 // --- results -----------------------------------------------------------------
 
+// A figure's time by name: its minimum over all rounds, or within one round.
+using Figure = std::function<double(const std::string&)>;
+
 struct Ratio {
     std::string name;
-    double value;
+    std::function<double(const Figure&)> formula;
     double goal;  // 0: reference only
 };
+
+// A ratio's value from the minima over all rounds, and its spread: the
+// same formula on each round's own minima.
+struct Evaluated {
+    double value;
+    double least, median, most;
+};
+
+Evaluated evaluate(const Ratio& ratio, const Samples& s) {
+    Evaluated result{};
+    result.value = ratio.formula([&](const std::string& name) { return s.min(name); });
+    std::vector<double> per_round;
+    for (int round = 0; round < kRounds; ++round)
+        per_round.push_back(
+            ratio.formula([&](const std::string& name) { return s.roundMin(name, round); }));
+    std::sort(per_round.begin(), per_round.end());
+    result.least = per_round.front();
+    result.median = per_round[per_round.size() / 2];
+    result.most = per_round.back();
+    return result;
+}
 
 // "registry.OPERATION" and the suffix; clearing is "registry.clear".
 std::string growthName(const char* key, const char* suffix) {
@@ -517,51 +585,81 @@ std::string growthName(const char* key, const char* suffix) {
     return std::string("registry.") + (clear ? "clear" : key) + suffix;
 }
 
-std::vector<Ratio> ratios(const Samples& s) {
+// FIGURE over FLOOR.
+Ratio over(const std::string& name, const std::string& figure, const std::string& floor,
+           double goal) {
+    return {name, [=](const Figure& f) { return f(figure) / f(floor); }, goal};
+}
+
+std::vector<Ratio> ratios() {
+    // A figure's growth from the small size to the large one, over the
+    // growth of its floor between the same sizes in the same run: the
+    // floor's growth is what the machine's caches add, whatever the
+    // library does.
+    auto growth = [](const std::string& large, const std::string& small) {
+        return [=](const Figure& f) { return f(large) / f(small); };
+    };
+    auto growthOverFloor = [](const std::string& large, const std::string& small,
+                              const std::string& floor_large, const std::string& floor_small) {
+        return [=](const Figure& f) {
+            return (f(large) / f(small)) / (f(floor_large) / f(floor_small));
+        };
+    };
     std::vector<Ratio> all = {
-        {"log.addTransactionOp", s.min("log/add") / s.min("log/add-floor"), 1.3},
-        {"log.getAllTransactions", s.min("log/collect") / s.min("log/collect-floor"), 1.5},
-        {"rebuild.10000", s.min("rebuild/10000") / s.min("rebuild-floor/10000"), 1.5},
-        {"rebuild.100000", s.min("rebuild/100000") / s.min("rebuild-floor/100000"), 1.5},
-        {"rebuild.growth", s.min("rebuild/100000") / s.min("rebuild/10000"), 12.0},
-        {"registry.operation", s.min("registry") / s.min("registry-floor"), 1.5},
+        over("log.addTransactionOp", "log/add", "log/add-floor", 1.3),
+        over("log.getAllTransactions", "log/collect", "log/collect-floor", 1.5),
+        over("rebuild.10000", "rebuild/10000", "rebuild-floor/10000", 1.5),
+        over("rebuild.100000", "rebuild/100000", "rebuild-floor/100000", 1.5),
+        {"rebuild.growth",
+         growthOverFloor("rebuild/100000", "rebuild/10000", "rebuild-floor/100000",
+                         "rebuild-floor/10000"),
+         1.5},
+        over("registry.operation", "registry", "registry-floor", 1.5),
     };
-    // Cost per operation at the large size over the cost at the small one,
-    // each counted in plain hash-map look-ups at its own size: the floor's
-    // growth is what the machine's caches add, whatever the registry does.
-    auto growth = [&](const std::string& key) {
-        return s.min(growthFigure(key, kLarge)) / s.min(growthFigure(key, kSmall));
-    };
-    auto growthOverFloor = [&](const std::string& key) { return growth(key) / growth(kFloorKey); };
+    // The registry's operations from 100 to 100,000 documents, each over
+    // plain hash-map look-ups at the same sizes.
+    const std::string floor_large = growthFigure(kFloorKey, kLarge);
+    const std::string floor_small = growthFigure(kFloorKey, kSmall);
     for (const Operation& op : kOperations)
-        all.push_back({growthName(op.key, ".growth"), growthOverFloor(op.key), 2.0});
-    // For reading the growth figures: the floors' own growth on this
-    // machine, and each operation's growth in time (no goals; cache misses
-    // dominate them).
+        all.push_back({growthName(op.key, ".growth"),
+                       growthOverFloor(growthFigure(op.key, kLarge), growthFigure(op.key, kSmall),
+                                       floor_large, floor_small),
+                       2.0});
+    // For reading the growth figures: each growth in time and the floors'
+    // own (no goals; cache misses dominate them).
+    all.push_back({"rebuild.time-growth", growth("rebuild/100000", "rebuild/10000"), 0});
     all.push_back(
-        {"rebuild.floor-growth", s.min("rebuild-floor/100000") / s.min("rebuild-floor/10000"), 0});
+        {"rebuild.floor-growth", growth("rebuild-floor/100000", "rebuild-floor/10000"), 0});
     for (const Operation& op : kOperations)
-        all.push_back({growthName(op.key, ".time-growth"), growth(op.key), 0});
-    all.push_back({"registry.floor.time-growth", growth(kFloorKey), 0});
+        all.push_back({growthName(op.key, ".time-growth"),
+                       growth(growthFigure(op.key, kLarge), growthFigure(op.key, kSmall)), 0});
+    all.push_back({"registry.floor.time-growth", growth(floor_large, floor_small), 0});
     return all;
 }
 
-// Prints the ratios; returns how many missed their goal.
-int report(const std::vector<Ratio>& all) {
+// Prints the ratios with their spread; returns how many missed their goal.
+int report(const std::vector<Ratio>& all, const std::vector<Evaluated>& values) {
     int missed = 0;
-    for (const Ratio& r : all) {
-        if (r.goal > 0) {
-            std::printf("%s ratio=%.2f goal<=%.1f\n", r.name.c_str(), r.value, r.goal);
-            missed += !(r.value <= r.goal);
-        } else {
-            std::printf("%s ratio=%.2f (reference, no goal)\n", r.name.c_str(), r.value);
-        }
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const Ratio& r = all[i];
+        const Evaluated& v = values[i];
+        char goal[48];
+        if (r.goal > 0)
+            std::snprintf(goal, sizeof goal, "goal<=%.1f", r.goal);
+        else
+            std::snprintf(goal, sizeof goal, "(reference, no goal)");
+        std::printf("%-34s ratio=%6.2f %-20s rounds: min %.2f median %.2f max %.2f\n",
+                    r.name.c_str(), v.value, goal, v.least, v.median, v.most);
+        if (r.goal > 0)
+            missed += !(v.value <= r.goal);
     }
     return missed;
 }
 
-// Every figure's samples and minimum in nanoseconds, and the ratios.
-bool writeJson(const char* path, const Samples& s, const std::vector<Ratio>& all) {
+// Every figure's samples (round by round) and minimum in nanoseconds, and
+// the ratios with their spread.
+bool writeJson(const char* path, const Samples& s, const std::vector<Ratio>& all,
+               const std::vector<Evaluated>& values) {
     std::FILE* out = std::fopen(path, "w");
     if (!out)
         return false;
@@ -570,16 +668,24 @@ bool writeJson(const char* path, const Samples& s, const std::vector<Ratio>& all
     for (const auto& entry : s.all()) {
         std::fprintf(out, "%s    \"%s\": {\"min\": %.3f, \"samples\": [", separator,
                      entry.first.c_str(), s.min(entry.first) * 1e9);
-        for (std::size_t i = 0; i < entry.second.size(); ++i)
-            std::fprintf(out, "%s%.3f", i ? ", " : "", entry.second[i] * 1e9);
+        for (std::size_t round = 0; round < entry.second.size(); ++round) {
+            std::fprintf(out, "%s[", round ? ", " : "");
+            for (std::size_t i = 0; i < entry.second[round].size(); ++i)
+                std::fprintf(out, "%s%.3f", i ? ", " : "", entry.second[round][i] * 1e9);
+            std::fprintf(out, "]");
+        }
         std::fprintf(out, "]}");
         separator = ",\n";
     }
     std::fprintf(out, "\n  },\n  \"ratios\": [");
     separator = "\n";
-    for (const Ratio& r : all) {
-        std::fprintf(out, "%s    {\"name\": \"%s\", \"ratio\": %.4f, \"goal\": ", separator,
-                     r.name.c_str(), r.value);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const Ratio& r = all[i];
+        const Evaluated& v = values[i];
+        std::fprintf(out,
+                     "%s    {\"name\": \"%s\", \"ratio\": %.4f, \"rounds\": {\"min\": %.4f, "
+                     "\"median\": %.4f, \"max\": %.4f}, \"goal\": ",
+                     separator, r.name.c_str(), v.value, v.least, v.median, v.most);
         if (r.goal > 0)
             std::fprintf(out, "%.1f}", r.goal);
         else
@@ -638,11 +744,14 @@ int main(int argc, char** argv) {
     measureRegistryGrowth(samples);
     printMinima(samples);
 
-    const std::vector<Ratio> all = ratios(samples);
-    const int missed = report(all);
+    const std::vector<Ratio> all = ratios();
+    std::vector<Evaluated> values;
+    for (const Ratio& ratio : all)
+        values.push_back(evaluate(ratio, samples));
+    const int missed = report(all, values);
     int failed = 0;
     if (const char* path = option(argc, argv, "--json")) {
-        if (!writeJson(path, samples, all)) {
+        if (!writeJson(path, samples, all, values)) {
             std::fprintf(stderr, "DsBench: cannot write %s\n", path);
             failed = 1;
         }

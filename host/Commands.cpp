@@ -445,6 +445,14 @@ void Host::cmdGraph(const Args& args) {
         Holds::writeDot(out_);
         return;
     }
+    if (args[0] == "-") {
+        // The DOT text alone, and no result line: what reads it takes
+        // nothing but the graph.
+        out_.flush();
+        Holds::writeDot(data_);
+        data_.flush();
+        return;
+    }
     const std::string& file = args[0];
     const std::string format = pictureFormat(file);
     // A picture is rendered from the DOT text in a file beside it.

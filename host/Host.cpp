@@ -66,7 +66,8 @@ const std::vector<Host::Command>& Host::commands() {
          &Host::cmdUpdate},
         {"modified", "DOC", "show whether the target or a referenced bin changed", 1, 1,
          &Host::cmdModified},
-        {"graph", "[FILE]", "write the holds as a Graphviz graph (.svg, .png: rendered)", 0, 1,
+        {"graph", "[FILE|-]", "write the holds as a Graphviz graph (-: standard output; .svg, .png: rendered)",
+         0, 1,
          &Host::cmdGraph},
         {"check", "", "check every holder count against the library's holds", 0, 0,
          &Host::cmdCheck},
@@ -92,7 +93,8 @@ std::vector<std::string> Host::completions(bool first_word) {
     return words;
 }
 
-Host::Host(std::ostream& out, std::ostream& err) : out_(out), err_(err) {
+Host::Host(std::ostream& out, std::ostream& err, std::ostream& data)
+    : out_(out), err_(err), data_(data) {
     StandIn::reset();
     StandIn::setJournalSink([this](const StandIn::Call& call) {
         if (echo_journal_ && quiet_ == 0)
@@ -170,7 +172,7 @@ Host::Status Host::run(LineSource& in, const std::string& source, const Options&
             break;
         if (result == LineSource::Result::Failed) {
             out_.flush();
-            err_ << source << ": cannot read: " << read_failure << std::endl;
+            err_ << "dshost: " << source << ": cannot read: " << read_failure << std::endl;
             status = kReadFailed;
             break;
         }

@@ -51,8 +51,11 @@ public:
     };
 
     /// Resets the stand-in, runs System::init and connects the listeners.
-    /// Normal output goes to \p out, error lines to \p err.
-    Host(std::ostream& out, std::ostream& err);
+    /// Normal output goes to \p out, error lines to \p err, and what
+    /// graph - writes (the DOT text alone) to \p data.
+    Host(std::ostream& out, std::ostream& err, std::ostream& data);
+    /// As above, with graph - writing into the normal output.
+    Host(std::ostream& out, std::ostream& err) : Host(out, err, out) {}
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
     /// Shuts down (if run() has not), disconnects the listeners and resets
@@ -158,6 +161,7 @@ private:
 
     std::ostream& out_;
     std::ostream& err_;
+    std::ostream& data_;
     bool done_ = false;
     bool stopped_ = false;
     bool echo_journal_ = false;

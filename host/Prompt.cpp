@@ -7,41 +7,90 @@
 #include <utility>
 
 #if defined(DS_HOST_EDITLINE)
+#include <algorithm>
+#include <cerrno>
+#include <cwchar>
+#include <memory>
+
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <editline/readline.h>
+
+#include "Completion.h"
 #endif
 
 #if defined(DS_HOST_EDITLINE)
 
 namespace {
 
-/// The candidates of the completion in progress (libedit's callbacks take
-/// no context).
+/// The state libedit's callbacks need (they take no context): the names
+/// to complete, the completion in progress, and what wakes the key reader
+/// on Ctrl-C.
 Completions g_completions;
 std::vector<std::string> g_candidates;
+int g_wake_fd = -1;
 
-char* nextCandidate(const char* prefix, int state) {
+/// Hands libedit every text of the completion in progress: they are
+/// already chosen and quoted for the word being typed.
+char* nextCandidate(const char*, int state) {
     static std::size_t next = 0;
     if (state == 0)
         next = 0;
-    const std::size_t length = std::strlen(prefix);
-    while (next < g_candidates.size()) {
-        const std::string& candidate = g_candidates[next++];
-        if (candidate.compare(0, length, prefix) == 0)
-            return strdup(candidate.c_str());  // readline frees it
-    }
+    if (next < g_candidates.size())
+        return strdup(g_candidates[next++].c_str());  // libedit frees it
     return nullptr;
 }
 
-char** complete(const char* prefix, int start, int) {
+char** complete(const char*, int start, int end) {
     rl_attempted_completion_over = 1;  // never file names
-    bool first_word = true;
-    for (int i = 0; i < start; ++i)
-        if (rl_line_buffer[i] != ' ' && rl_line_buffer[i] != '\t')
-            first_word = false;
-    g_candidates = g_completions ? g_completions(first_word) : std::vector<std::string>();
-    return rl_completion_matches(prefix, nextCandidate);
+    const std::size_t length = std::strlen(rl_line_buffer);
+    const std::string line(rl_line_buffer, std::min(static_cast<std::size_t>(end), length));
+    const std::vector<std::string> names =
+        g_completions ? g_completions(typedWord(line).first) : std::vector<std::string>();
+    g_candidates = completionTexts(line, static_cast<std::size_t>(start), names);
+    if (g_candidates.empty())
+        return nullptr;
+    return rl_completion_matches("", nextCandidate);
+}
+
+/// libedit's key reader: the next character typed, or EOF at the end of the
+/// input and when Ctrl-C woke it (the caller tells the two apart). Waits
+/// on the terminal and the Ctrl-C pipe together, so that a SIGINT that
+/// comes just before the wait is not missed.
+int readKey(std::FILE* in) {
+    const int fd = in ? fileno(in) : STDIN_FILENO;
+    std::mbstate_t state{};
+    for (;;) {
+        pollfd waits[2] = {{g_wake_fd, POLLIN, 0}, {fd, POLLIN, 0}};
+        if (poll(waits, 2, -1) == -1) {
+            if (errno == EINTR)
+                continue;
+            return EOF;
+        }
+        if (waits[0].revents & POLLIN)
+            return EOF;
+        if (!(waits[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)))
+            continue;
+        char byte = 0;
+        const ssize_t count = ::read(fd, &byte, 1);
+        if (count == -1 && errno == EINTR)
+            continue;
+        if (count != 1)
+            return EOF;
+        // libedit takes the value as a wide character: bytes are decoded
+        // in the locale, as its own reader does.
+        wchar_t wide = 0;
+        const std::size_t used = std::mbrtowc(&wide, &byte, 1, &state);
+        if (used == static_cast<std::size_t>(-2))
+            continue;  // more bytes of the character to come
+        if (used == static_cast<std::size_t>(-1)) {
+            state = std::mbstate_t{};  // an invalid byte is dropped
+            continue;
+        }
+        return static_cast<int>(wide);
+    }
 }
 
 /// Makes \p dir and its parents (mode 0700 for new ones).
@@ -58,10 +107,15 @@ void makeFolders(const std::string& dir) {
 PromptLineSource::PromptLineSource(std::string history_file, Completions completions)
     : history_file_(std::move(history_file)) {
     g_completions = std::move(completions);
+    g_wake_fd = interrupts_.wakeFd();
+    // Before libedit starts (the history calls start it): it installs the
+    // key reader only then.
+    rl_getc_function = readKey;
     rl_readline_name = "dshost";
     rl_attempted_completion_function = complete;
-    // Words break at blanks only: names hold backslashes, dots and colons.
-    static char breaks[] = " \t\"";
+    // Words break at blanks only: names hold backslashes, dots and colons,
+    // and completion reads the quotes itself.
+    static char breaks[] = " \t";
     rl_basic_word_break_characters = breaks;
     using_history();
     stifle_history(1000);
@@ -74,15 +128,25 @@ PromptLineSource::~PromptLineSource() {
         write_history(history_file_.c_str());
     g_completions = nullptr;
     g_candidates.clear();
+    g_wake_fd = -1;
 }
 
 LineSource::Result PromptLineSource::read(std::string& line, const char* prompt) {
     overlong_ = false;
-    char* text = readline(prompt);
+    interrupts_.take();  // a Ctrl-C while a command ran is not one at the prompt
+    std::unique_ptr<char, void (*)(void*)> text(nullptr, std::free);
+    for (;;) {
+        text.reset(readline(prompt));
+        if (!interrupts_.take())
+            break;
+        // Ctrl-C: the line typed so far is dropped, and a new prompt shown.
+        std::FILE* screen = rl_outstream ? rl_outstream : stdout;
+        std::fputs("^C\n", screen);
+        std::fflush(screen);
+    }
     if (!text)
         return Result::End;
-    line.assign(text);
-    std::free(text);
+    line.assign(text.get());
     if (line.size() > kMaxLine) {
         line.resize(kMaxLine);
         overlong_ = true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Input.h"
+#include "Interrupt.h"
 
 /// The words Tab completes: command names for the first word of a line,
 /// names (documents, bins) for the others.
@@ -14,8 +15,10 @@ using Completions = std::function<std::vector<std::string>(bool first_word)>;
 
 #if defined(DS_HOST_EDITLINE)
 
-/// Reads lines at a terminal through libedit's readline interface. One at
-/// a time in a process: the library it wraps has one global state.
+/// Reads lines at a terminal through libedit's readline interface. Ctrl-C
+/// drops the line being typed and prompts again; Ctrl-D on an empty line
+/// ends the input. One at a time in a process: the library it wraps has
+/// one global state.
 class PromptLineSource : public LineSource {
 public:
     /// Loads the history from \p history_file (none when empty).
@@ -27,6 +30,7 @@ public:
     Result read(std::string& line, const char* prompt) override;
 
 private:
+    InterruptCatcher interrupts_;
     std::string history_file_;
     std::string last_added_;  // the line history has last; a repeat is not added
 };

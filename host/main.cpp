@@ -7,8 +7,11 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include <CLI/CLI.hpp>
+
+#include <sys/stat.h>
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -47,6 +50,12 @@ bool stdinIsTerminal() {
 #else
     return isatty(STDIN_FILENO) != 0;
 #endif
+}
+
+/// Whether \p path names a folder.
+bool isFolder(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && (status.st_mode & S_IFMT) == S_IFDIR;
 }
 
 /// Which of the standard streams 0, 1, 2 were closed at start. Each closed
@@ -103,6 +112,10 @@ int main(int argc, char** argv) {
     app.add_flag("--journal", options.journal,
                  "Print every platform call from the start, as journal on does");
     app.add_flag("--quiet", options.quiet, "Print results and errors only: no notifications");
+    bool to_stderr = false;
+    app.add_flag("--to-stderr", to_stderr,
+                 "Print everything on standard error, leaving standard output to what graph - "
+                 "writes");
     app.add_flag("--check", options.check,
                  "After every command, check each bin's holder count against the library's "
                  "holds; a violation stops with exit status 3");
@@ -128,8 +141,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(nullptr, std::fclose);
     if (!from_stdin) {
         file.reset(std::fopen(script.c_str(), "rb"));
-        if (!file) {
-            const char* reason = std::strerror(errno);
+        // A folder opens on Linux and fails to on Windows; it is told alike.
+        const bool folder = isFolder(script);
+        if (!file || folder) {
+            const char* reason = folder ? "Is a directory" : std::strerror(errno);
             err << "dshost: cannot open " << script << ": " << reason << std::endl;
             return finish(kUsageOrIoFailed);
         }
@@ -141,19 +156,32 @@ int main(int argc, char** argv) {
         _setmode(_fileno(stdin), _O_BINARY);
 #endif
 
+    // With --to-stderr, the host's lines go to standard error, buffered as
+    // standard output's are (the host flushes them before each error line).
+    OutputBuffer lines_buffer(stderr, kOutputBlock);
+    std::ostream lines_to_stderr(&lines_buffer);
+    std::ostream& lines = to_stderr ? lines_to_stderr : out;
+
     std::unique_ptr<LineSource> input;
 #if defined(DS_HOST_EDITLINE)
-    if (options.interactive)
-        input = std::make_unique<PromptLineSource>(historyFile(), Host::completions);
+    if (options.interactive) {
+        try {
+            input = std::make_unique<PromptLineSource>(historyFile(), Host::completions);
+        } catch (const std::system_error& e) {
+            err << "dshost: cannot start the prompt: " << e.what() << std::endl;
+            return finish(kUsageOrIoFailed);
+        }
+    }
 #endif
     if (!input)
         input = std::make_unique<StreamLineSource>(from_stdin ? stdin : file.get(),
-                                                   options.interactive ? &out : nullptr);
+                                                   options.interactive ? &lines : nullptr);
 
     Host::Status status;
     {
-        Host host(out, err);
+        Host host(lines, err, out);
         status = host.run(*input, source, options);
     }
+    lines.flush();
     return finish(status);
 }

@@ -1,7 +1,8 @@
 #!/bin/sh
 # dshost's prompt in a real terminal (tmux): a command is typed and run,
-# Up recalls it, Tab completes a command and a document name, and the
-# history outlives the process in the state folder.
+# Up recalls it, Tab completes a command and a document name (quoted when
+# it holds a blank), Ctrl-C drops the line being typed, Ctrl-D ends the
+# session cleanly, and the history outlives the process in the state folder.
 #   prompt.sh DSHOST
 set -u
 dshost=$1
@@ -11,8 +12,18 @@ server=dshost-prompt-$$
 tmux_() { tmux -L "$server" -f /dev/null "$@"; }
 trap 'tmux_ kill-server 2>/dev/null; rm -rf "$state"' EXIT
 
+# dshost in a pane, under a shell that writes how it ended to
+# $state/ended ("exit 130" when SIGINT killed it). The shell's trap keeps
+# the shell alive at Ctrl-C; dshost starts with SIGINT's default action.
+cat >"$state/run.sh" <<EOF
+trap : INT
+env XDG_STATE_HOME='$state' TERM=xterm '$dshost'
+echo "exit \$?" >'$state/ended'
+EOF
 start() {
-    tmux_ new-session -d -x 160 -y 40 "env XDG_STATE_HOME='$state' TERM=xterm '$dshost'"
+    rm -f "$state/ended"
+    tmux_ new-session -d -x 160 -y 40 "sh '$state/run.sh'"
+    tmux_ set-option -g remain-on-exit on
 }
 screen() { tmux_ capture-pane -p -t 0 2>/dev/null; }
 # The last line with text on the screen.
@@ -46,6 +57,7 @@ wait_last() {
 }
 type_() { tmux_ send-keys -t 0 -l "$1"; }
 press() { tmux_ send-keys -t 0 "$@"; }
+fail() { echo "prompt.sh: $*" >&2; screen >&2; exit 1; }
 
 start
 wait_last "ds>"
@@ -65,15 +77,60 @@ press Enter
 wait_for "active document: Gearbox"
 type_ "list"; press Enter
 wait_for "0 * Gearbox"
-# Ctrl-D ends the session; the history is kept.
+
+# Ctrl-C drops the line being typed and prompts again, also on an empty
+# line; dshost goes on, and the dropped line neither ran nor is kept.
+type_ "create Dropped"; press C-c
+wait_for "ds> create Dropped^C"
+wait_last "ds>"
+press C-c
+wait_for "ds> ^C"
+wait_last "ds>"
+type_ "create Kept"; press Enter
+wait_for 'created "Kept"; 2 listed'
+screen | grep -qF 'created "Dropped"' && fail "the line dropped with Ctrl-C ran"
+
+# A name with a blank completes in quotes, and a quote that is open closes.
+type_ 'create "my doc"'; press Enter
+wait_for 'created "my doc"; 3 listed'
+type_ "delete my"; press Tab
+wait_last 'ds> delete "my doc"'
+press Enter
+wait_for 'deleted "my doc"; 2 listed'
+type_ 'create "our doc"'; press Enter
+wait_for 'created "our doc"; 3 listed'
+type_ 'delete "our'; press Tab
+wait_last 'ds> delete "our doc"'
+press Enter
+wait_for 'deleted "our doc"; 2 listed'
+
+# Ctrl-D ends the session: the documents are closed, dshost exits with
+# status 0 (not by a signal), and the history is kept.
+type_ "current Gearbox"; press Enter
+type_ "list"; press Enter
+wait_for "2 documents listed; active: Gearbox"
 press C-d
+wait_for "document system stopped"
+screen | grep -qF "shutting down: closing 2 documents" || fail "the documents were not closed"
 i=0
-while tmux_ has-session 2>/dev/null && [ $i -lt 100 ]; do i=$((i + 1)); sleep 0.05; done
-[ -s "$state/dshost/history" ] || { echo "prompt.sh: no history in $state/dshost" >&2; exit 1; }
+until [ -s "$state/ended" ]; do
+    i=$((i + 1))
+    [ $i -gt 100 ] && fail "dshost did not end after Ctrl-D"
+    sleep 0.05
+done
+[ "$(cat "$state/ended")" = "exit 0" ] || fail "dshost ended with $(cat "$state/ended")"
+tmux_ kill-server
+history="$state/dshost/history"
+[ -s "$history" ] || { echo "prompt.sh: no history in $state/dshost" >&2; exit 1; }
+grep -q 'Kept' "$history" || { echo "prompt.sh: the history lacks create Kept" >&2; exit 1; }
+if grep -q 'Dropped' "$history"; then
+    echo "prompt.sh: the history kept the line dropped with Ctrl-C" >&2
+    exit 1
+fi
 start
 wait_last "ds>"
 press Up
 wait_last "ds> list"
 press Up
 wait_last "ds> current Gearbox"
-echo "prompt: typed, recalled, completed; the history outlived the process"
+echo "prompt: typed, recalled, completed and quoted, interrupted; the history outlived the process"
