@@ -118,7 +118,8 @@ until [ -s "$state/ended" ]; do
     [ $i -gt 100 ] && fail "dshost did not end after Ctrl-D"
     sleep 0.05
 done
-[ "$(cat "$state/ended")" = "exit 0" ] || fail "dshost ended with $(cat "$state/ended")"
+ended=$(cat "$state/ended")
+[ "$ended" = "exit 0" ] || fail "dshost ended with $ended"
 tmux_ kill-server
 history="$state/dshost/history"
 [ -s "$history" ] || { echo "prompt.sh: no history in $state/dshost" >&2; exit 1; }
