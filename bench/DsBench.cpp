@@ -155,13 +155,23 @@ double timeLogCollect(ds::Document& doc) {
     return watch.seconds();
 }
 
-double timeLogCollectFloor(std::deque<std::string>& log, const std::string& text) {
+// The collection's floor writes into a text kept from round to round, as
+// the library reuses its result's storage: a fresh 4 MB text would be
+// mapped anew, or not, as the allocator chooses, and the page faults of a
+// new mapping made the floor, and so the ratio, jump between two values.
+double timeLogCollectFloor(std::deque<std::string>& log, const std::string& text,
+                           std::string& all) {
     for (int i = 0; i < kEntries; ++i)
         log.push_back(text);
-    std::string all;
     Stopwatch watch;
     watch.start();
-    all.reserve(log.size() * (text.size() + 2));
+    // One walk for the size, as a collection of texts of unknown lengths
+    // needs before its one allocation, and one for the copies.
+    std::size_t size = 0;
+    for (const std::string& e : log)
+        size += e.size() + 2;
+    all.clear();
+    all.reserve(size);
     for (const std::string& e : log) {
         all += e;
         all += "\r\n";
@@ -176,18 +186,21 @@ void measureLog(Samples& samples) {
     ds::Document doc(nullptr);
     const std::string text = std::string(kOp) + "------" + kArg;
     std::deque<std::string> log;
-    // One untimed pass of the adding and its floor first: the heap grows to
-    // the size the timed passes reuse, so that neither pays for the first
-    // page faults.
+    std::string collected;
+    // One untimed pass of each figure and its floor first: the heap and the
+    // collected texts grow to the size the timed passes reuse, so that
+    // neither pays for the first page faults.
     timeLogAdd(doc);
     timeLogAddFloor(log);
+    timeLogCollect(doc);
+    timeLogCollectFloor(log, text, collected);
     for (int round = 0; round < kRounds; ++round) {
         for (int repetition = 0; repetition < kLogAddRepetitions; ++repetition) {
             samples.add("log/add", round, timeLogAdd(doc));
             samples.add("log/add-floor", round, timeLogAddFloor(log));
         }
         samples.add("log/collect", round, timeLogCollect(doc));
-        samples.add("log/collect-floor", round, timeLogCollectFloor(log, text));
+        samples.add("log/collect-floor", round, timeLogCollectFloor(log, text, collected));
     }
 }
 
