@@ -103,8 +103,8 @@ private:
 constexpr int kEntries = 100000;
 // Each round times the adding and its floor this many times, alternately:
 // one pass of 100,000 entries takes a few milliseconds, short enough for a
-// single slice of another process to double it. The collection keeps one
-// pass a round: repeated back to back, its ratio came out higher in trials.
+// single slice of another process to double it. The collection and its
+// floor alternate as often, now that the floor reuses its text.
 constexpr int kLogAddRepetitions = 5;
 // Entries of about 40 bytes: a 20-byte operation, "------" and a 14-byte argument.
 const char kOp[] = "Move-component-part";
@@ -199,8 +199,10 @@ void measureLog(Samples& samples) {
             samples.add("log/add", round, timeLogAdd(doc));
             samples.add("log/add-floor", round, timeLogAddFloor(log));
         }
-        samples.add("log/collect", round, timeLogCollect(doc));
-        samples.add("log/collect-floor", round, timeLogCollectFloor(log, text, collected));
+        for (int repetition = 0; repetition < kLogAddRepetitions; ++repetition) {
+            samples.add("log/collect", round, timeLogCollect(doc));
+            samples.add("log/collect-floor", round, timeLogCollectFloor(log, text, collected));
+        }
     }
 }
 
