@@ -59,6 +59,15 @@ KsObjBin* obtainBin(const char* binName, Roles::Role otherRole, std::uint16_t& s
     return bin;
 }
 
+// Records the role of `bin`, then wraps it in a Database, which counts one
+// holder: running out of memory in between leaves no count behind.
+std::unique_ptr<Database> wrapInRole(KsObjBin* bin, Roles::Role role, Roles::Mark& mark,
+                                     Document* owner) {
+    Roles::Room room;
+    mark.set(bin, role, room);
+    return std::make_unique<Database>(bin, owner);
+}
+
 }  // namespace
 
 void DocumentImpl::bindDatabases() {
@@ -66,17 +75,13 @@ void DocumentImpl::bindDatabases() {
     char ses_path[KELM_NAME_SIZE] = {};
     sessionNames(name.c_str(), ses_name, ses_path);
 
-    // Each role is recorded before its Database counts a holder, so that
-    // running out of memory leaves no count behind.
     KsObjBin* b = obtainBin(
         ses_name, Roles::Role::Target, om_doc.buffer_status,
         [&](KsObjBin** out) { OmDocNewBuf(ses_path, out); },
         [](KsObjBin* bin) { OmDocBufInit(bin); });
     if (b) {
         assert(b->is_session == 1 && "must be a session bin!");
-        Roles::Room room;
-        buffer_role.set(b, Roles::Role::Buffer, room);
-        buffer_db = std::make_unique<Database>(b, owner);
+        buffer_db = wrapInRole(b, Roles::Role::Buffer, buffer_role, owner);
     }
 
     KsObjBin* t = obtainBin(
@@ -85,9 +90,7 @@ void DocumentImpl::bindDatabases() {
         [](KsObjBin* bin) { OmDocBinInit(bin); });
     if (t) {
         assert(t->is_session == 0 && "must not be a session bin!");
-        Roles::Room room;
-        target_role.set(t, Roles::Role::Target, room);
-        target_db = std::make_unique<Database>(t, owner);
+        target_db = wrapInRole(t, Roles::Role::Target, target_role, owner);
     }
 
     om_doc.current_bin = om_doc.buffer_bin = om_doc.active_bin = b;

@@ -175,6 +175,11 @@ const char* nameOf(const KsObjBin* bin) {
     return bin ? static_cast<const Bin*>(bin)->name : "";
 }
 
+// The name of the backup bin of a bin of that name, before the 255-byte cut.
+std::string backupOf(const char* binName) {
+    return std::string(binName) + om().settings.backup_suffix;
+}
+
 // A record for a new bin: the last freed one when addresses are reused.
 std::unique_ptr<Bin> freshRecord() {
     std::vector<std::unique_ptr<Bin>>& kept = om().free_records;
@@ -325,7 +330,7 @@ std::string sessionName(const std::string& documentName) {
 
 std::string backupName(const std::string& binName) {
     char backup[KELM_NAME_SIZE];
-    copyText(backup, (binName + om().settings.backup_suffix).c_str(), KELM_NAME_SIZE);
+    copyText(backup, backupOf(binName.c_str()).c_str(), KELM_NAME_SIZE);
     return backup;
 }
 
@@ -527,8 +532,7 @@ int KELM_CDECL OmBinBakBinName(KsObjBin* b, char* buffer, int size) {
     const StandIn::PlatformCall call;
     StandIn::record("OmBinBakBinName", nameOf(b));
     touch(b);
-    std::string bak = std::string(nameOf(b)) + om().settings.backup_suffix;
-    copyText(buffer, bak.c_str(), size);
+    copyText(buffer, backupOf(nameOf(b)).c_str(), size);
     return 0;
 }
 

@@ -222,24 +222,21 @@ public:
         return n;
     }
 
-    /// Whether a live document's buffer Database wraps the bin (never null).
-    bool wrappedAsBuffer(const KsObjBin* bin) const {
-        return bin && std::any_of(order_.begin(), order_.end(), [bin](ds::Document* d) {
-                   return binOf(d->bufferDatabase()) == bin;
-               });
-    }
-    /// Whether a live document's target Database wraps the bin (never null).
-    bool wrappedAsTarget(const KsObjBin* bin) const {
-        return bin && std::any_of(order_.begin(), order_.end(), [bin](ds::Document* d) {
-                   return binOf(d->targetDatabase()) == bin;
+    /// A document's buffer or target database accessor: a role.
+    using Role = ds::Database* (ds::Document::*)() const;
+
+    /// Whether a live document's Database of that role wraps the bin (never
+    /// null).
+    bool wrappedAs(const KsObjBin* bin, Role role) const {
+        return bin && std::any_of(order_.begin(), order_.end(), [bin, role](ds::Document* d) {
+                   return binOf((d->*role)()) == bin;
                });
     }
 
     /// Whether a Database of a live document wraps the bin.
     bool wrapped(const KsObjBin* bin) const {
-        return std::any_of(order_.begin(), order_.end(), [bin](ds::Document* d) {
-            return binOf(d->bufferDatabase()) == bin || binOf(d->targetDatabase()) == bin;
-        });
+        return wrappedAs(bin, &ds::Document::bufferDatabase) ||
+               wrappedAs(bin, &ds::Document::targetDatabase);
     }
 
     // --- operations, with their predicted results ---------------------------
@@ -255,8 +252,8 @@ public:
         // new document's own buffer, when its session name is its target's.
         const std::string name = arg ? filePart(arg) : std::string();
         const std::string session = StandIn::sessionName(name);
-        const bool bufferRefused = wrappedAsTarget(StandIn::bin(session));
-        const bool targetRefused = wrappedAsBuffer(StandIn::bin(tableKey(name))) ||
+        const bool bufferRefused = wrappedAs(StandIn::bin(session), &ds::Document::targetDatabase);
+        const bool targetRefused = wrappedAs(StandIn::bin(tableKey(name)), &ds::Document::bufferDatabase) ||
                                    (!bufferRefused && session == tableKey(name));
         ds::Document* d = call([&] { return sys->createDocument(arg); });
         if (depth_ > 0)  // the registry may refuse calls from listeners
@@ -387,7 +384,7 @@ public:
                 if (moveBuffer && bearer == b)
                     bearer = nullptr;
                 const bool inPlace = t->map_count == 1;
-                if (bearer && (inPlace || wrappedAsBuffer(bearer)))
+                if (bearer && (inPlace || wrappedAs(bearer, &ds::Document::bufferDatabase)))
                     return before;
             }
         }
