@@ -6,8 +6,7 @@
 #include <memory>
 
 #include "DsBinNames.h"
-#include "DsHolds.h"
-#include "DsRoles.h"
+#include "DsLedger.h"
 #include "KelmCore.h"
 #include "KelmOm.h"
 
@@ -35,17 +34,17 @@ namespace {
 
 // Obtains a bin by name: from memory, else located and adopted, else
 // created. `adopt` and `create` are the buffer or target variants. A bin in
-// memory that one of the library's Databases wraps in the other role (an
-// ordinary bin under a session bin's name, which a rename may have given
-// it, or the reverse) is not taken: the document goes without that bin
-// rather than share it in two roles. The role comes from the library's own
-// Databases; the object manager's record carries no mark the library reads.
+// memory that the library obtained in the other role (an ordinary bin under
+// a session bin's name, which a rename may have given it, or the reverse),
+// whoever holds it now, is not taken: the document goes without that bin
+// rather than use it in two roles. The role is the library's own record;
+// the object manager's record carries no mark the library reads.
 template <class Create, class Adopt>
-KsObjBin* obtainBin(const char* binName, Roles::Role otherRole, std::uint16_t& status,
+KsObjBin* obtainBin(const char* binName, Ledger::Role otherRole, std::uint16_t& status,
                     Create create, Adopt adopt) {
     KsObjBin* bin = nullptr;
     if (OmBinPtr(binName, &bin) != 0) {
-        if (Roles::wrappedAs(bin, otherRole))
+        if (Ledger::roleOf(bin, binName) == otherRole)
             return nullptr;
         status |= BinMapped;
     } else if (OmBinLocate(binName, 0, &bin) != 0) {
@@ -59,13 +58,15 @@ KsObjBin* obtainBin(const char* binName, Roles::Role otherRole, std::uint16_t& s
     return bin;
 }
 
-// Records the role of `bin`, then wraps it in a Database, which counts one
-// holder: running out of memory in between leaves no count behind.
-std::unique_ptr<Database> wrapInRole(KsObjBin* bin, Roles::Role role, Roles::Mark& mark,
+// Wraps `bin` in a Database, which counts one holder, and records the role
+// it was obtained in; the room for the record is made first, so that
+// running out of memory leaves neither a count nor a role behind.
+std::unique_ptr<Database> wrapInRole(KsObjBin* bin, const char* binName, Ledger::Role role,
                                      Document* owner) {
-    Roles::Room room;
-    mark.set(bin, role, room);
-    return std::make_unique<Database>(bin, owner);
+    Ledger::reserve();
+    auto database = std::make_unique<Database>(bin, owner);
+    Ledger::claim(bin, role, binName);
+    return database;
 }
 
 }  // namespace
@@ -76,21 +77,21 @@ void DocumentImpl::bindDatabases() {
     sessionNames(name.c_str(), ses_name, ses_path);
 
     KsObjBin* b = obtainBin(
-        ses_name, Roles::Role::Target, om_doc.buffer_status,
+        ses_name, Ledger::Role::Target, om_doc.buffer_status,
         [&](KsObjBin** out) { OmDocNewBuf(ses_path, out); },
         [](KsObjBin* bin) { OmDocBufInit(bin); });
     if (b) {
         assert(b->is_session == 1 && "must be a session bin!");
-        buffer_db = wrapInRole(b, Roles::Role::Buffer, buffer_role, owner);
+        buffer_db = wrapInRole(b, ses_name, Ledger::Role::Buffer, owner);
     }
 
     KsObjBin* t = obtainBin(
-        name.c_str(), Roles::Role::Buffer, om_doc.target_status,
+        name.c_str(), Ledger::Role::Buffer, om_doc.target_status,
         [&](KsObjBin** out) { OmDocNewBin(name.c_str(), out); },
         [](KsObjBin* bin) { OmDocBinInit(bin); });
     if (t) {
         assert(t->is_session == 0 && "must not be a session bin!");
-        target_db = wrapInRole(t, Roles::Role::Target, target_role, owner);
+        target_db = wrapInRole(t, name.c_str(), Ledger::Role::Target, owner);
     }
 
     om_doc.current_bin = om_doc.buffer_bin = om_doc.active_bin = b;
@@ -110,7 +111,7 @@ void unmapBackup(KsObjBin* bin) {
     KsObjBin* bak = findBin(bak_name);
     if (bak && (bak == bin || bak->map_count > 0))
         return;
-    OmBinUnMap(bak_name, 0);
+    Ledger::unmap(bak, bak_name);
 }
 
 }  // namespace
@@ -126,12 +127,11 @@ void DocumentImpl::release() {
     // memory is dropped, never given to a newcomer of the name.
     for (const auto& entry : referenced_bins) {
         KsObjBin* r = findBin(entry.first.c_str());
-        if (!Holds::giveBack(entry.second.hold, r))
+        if (!Ledger::giveBack(entry.second.hold, r))
             continue;
-        Holds::forget(r);
         if (r->map_count == 0) {
             unmapBackup(r);
-            OmBinUnMap(OmNameGet(r), 0);
+            Ledger::unmap(r, OmNameGet(r));
         }
     }
 
@@ -150,8 +150,6 @@ void DocumentImpl::release() {
     active_db = nullptr;
     buffer_db.reset();
     target_db.reset();
-    buffer_role.reset();
-    target_role.reset();
 
     if (KgOm == &om_doc)
         KgOm = (KgOg == &om_doc) ? nullptr : KgOg;

@@ -1,7 +1,7 @@
 // Database: one bin wrapped for a document, counted as one of its holders.
 #include "DsDatabaseImpl.h"
 
-#include "DsHolds.h"
+#include "DsLedger.h"
 #include "KelmOm.h"
 
 namespace TALVOR {
@@ -12,7 +12,7 @@ Database::Database(KsObjBin* bin, Document* document) : impl(new DatabaseImpl) {
     impl->bin = bin;
     impl->document = document;
     if (bin) {
-        Holds::observe(bin);  // a newcomer at a freed bin's address ends its stale holds
+        Ledger::observe(bin);  // a newcomer at a freed bin's address ends its stale holds
         ++bin->map_count;
     }
 }
@@ -21,7 +21,7 @@ Database::~Database() {
     if (KsObjBin* bin = impl->bin) {
         --bin->map_count;
         if (bin->map_count <= 0)
-            OmBinUnMap(OmNameGet(bin), 0);
+            Ledger::unmap(bin, OmNameGet(bin));
         impl->bin = nullptr;
     }
     delete impl;

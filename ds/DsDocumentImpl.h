@@ -9,8 +9,7 @@
 #include <string>
 
 #include "DocumentSystem.h"
-#include "DsHolds.h"
-#include "DsRoles.h"
+#include "DsLedger.h"
 #include "KsObj.h"
 
 namespace TALVOR {
@@ -25,10 +24,12 @@ enum BinStatus : std::uint16_t {
 };
 
 // One referenced bin: the modify_count recorded for it, and the hold the
-// document counts in it (none for the own target).
+// document counts in it (none for the own target). While a rebuild asks the
+// application, `given_back` marks the holds it has given back for now.
 struct Reference {
     std::int32_t recorded = 0;
-    Hold hold;
+    bool given_back = false;
+    Ledger::Hold hold;
 };
 
 // Referenced bins by the name the bin bore when the entry was made.
@@ -45,13 +46,14 @@ public:
     void release();
     bool rename(const char* newName);              // carries the bins to a new name, or refuses
     void storeName(std::string& stored) noexcept;  // takes it, keeping the registry in step
+    void holdAsOwnTarget(KsObjBin* target) noexcept;  // drops reference holds on the new target
+    // Whether a rebuild of `doc`'s references is asking the application.
+    static bool rebuildRunning(const Document* doc) { return doc->impl->rebuilding; }
 
     Database* active_db = nullptr;        // the buffer database, not owned separately
     std::unique_ptr<Database> buffer_db;  // wraps the buffer bin
     Database* source_db = nullptr;        // never filled
     std::unique_ptr<Database> target_db;  // wraps the target bin
-    Roles::Mark buffer_role;              // buffer_db's bin, as the library's buffer
-    Roles::Mark target_role;              // target_db's bin, as the library's target
     bool rebuilding = false;              // a rebuild of the references is under way
     KsObjDoc om_doc;                      // the object manager's record
     std::string name;

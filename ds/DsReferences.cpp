@@ -6,7 +6,7 @@
 
 #include "DsBinNames.h"
 #include "DsDocumentImpl.h"
-#include "DsHolds.h"
+#include "DsLedger.h"
 #include "KelmBase.h"
 #include "KelmCore.h"
 #include "KelmOm.h"
@@ -35,38 +35,23 @@ bool referenceChanged(const ReferenceMap::value_type& entry) {
     KsObjBin* bin = findBin(entry.first.c_str());
     if (!bin)
         return true;
-    if (entry.second.hold.bin && !Holds::current(entry.second.hold, bin))
+    if (entry.second.hold.bin && !Ledger::current(entry.second.hold, bin))
         return true;
     return entry.second.recorded < bin->modify_count;
 }
 
-// Gives back the hold of every entry on the bin it was taken on; a stale
-// hold (its bin left memory) is dropped. With `forget`, bins left without
-// holds leave the ledger too; a rebuild keeps them there until it is done.
-void giveBackHolds(ReferenceMap& entries, bool forget) {
-    for (auto& entry : entries) {
-        Hold& hold = entry.second.hold;
-        if (!hold.bin)
-            continue;
-        if (!Holds::giveBack(hold, findBin(entry.first.c_str())))
-            hold.generation = 0;  // stale: still tells that its bin is gone, never taken again
-        else if (forget)
-            Holds::forget(hold.bin);
-    }
-}
-
-// Forgets the ledger's tallies of a map's bins that hold nothing any more,
+// Forgets the ledger's records of a map's bins that hold nothing any more,
 // also when an exception leaves the rebuild that built the map.
-class TalliesForgotten {
+class RecordsForgotten {
 public:
-    explicit TalliesForgotten(const ReferenceMap& entries) : entries_(entries) {}
-    ~TalliesForgotten() { forgetNow(); }
-    TalliesForgotten(const TalliesForgotten&) = delete;
-    TalliesForgotten& operator=(const TalliesForgotten&) = delete;
+    explicit RecordsForgotten(const ReferenceMap& entries) : entries_(entries) {}
+    ~RecordsForgotten() { forgetNow(); }
+    RecordsForgotten(const RecordsForgotten&) = delete;
+    RecordsForgotten& operator=(const RecordsForgotten&) = delete;
 
     void forgetNow() {
         for (const auto& entry : entries_)
-            Holds::forget(entry.second.hold.bin);
+            Ledger::forget(entry.second.hold.bin);
     }
 
 private:
@@ -137,27 +122,60 @@ private:
     KsBinName* names_ = nullptr;
 };
 
-// Takes the holds of `entries` again when an exception leaves a rebuild
-// after it gave them back: each on the bin it was taken on, which the
-// ledger still tallies, so nothing is allocated here.
-class HoldsRestored {
+// The old holds of a rebuild: given back before the application is asked,
+// taken again when an exception leaves the rebuild, but only on a bin that
+// still bears the entry's name, is the record the hold was taken on (no
+// newcomer at its address) and is not the document's own target now. The
+// ledger keeps the records meanwhile, so nothing is allocated here.
+class OldHolds {
 public:
-    explicit HoldsRestored(ReferenceMap& entries) : entries_(entries) {}
-    ~HoldsRestored() {
-        if (!armed_)
-            return;
-        for (auto& entry : entries_)
-            if (entry.second.hold.bin && entry.second.hold.generation != 0)
-                entry.second.hold = Holds::take(entry.second.hold.bin);
+    explicit OldHolds(DocumentImpl& d) : d_(d) {
+        for (auto& entry : d_.referenced_bins) {
+            Ledger::Hold& hold = entry.second.hold;
+            if (!hold.bin)
+                continue;
+            if (Ledger::giveBack(hold, findBin(entry.first.c_str()), true))
+                entry.second.given_back = true;
+            else
+                hold.generation = 0;  // stale already
+        }
     }
-    HoldsRestored(const HoldsRestored&) = delete;
-    HoldsRestored& operator=(const HoldsRestored&) = delete;
+    ~OldHolds() {
+        if (!restore_)
+            return;
+        KsObjBin* own = d_.target_db ? d_.target_db->object() : nullptr;
+        for (auto& entry : d_.referenced_bins) {
+            Reference& reference = entry.second;
+            if (!reference.given_back)
+                continue;
+            reference.given_back = false;
+            KsObjBin* found = findBin(entry.first.c_str());
+            if (found == own)
+                reference.hold = Ledger::Hold();  // the own target is never held
+            else
+                reference.hold = Ledger::retake(reference.hold, found, entry.first.c_str());
+        }
+    }
+    OldHolds(const OldHolds&) = delete;
+    OldHolds& operator=(const OldHolds&) = delete;
 
-    void dismiss() { armed_ = false; }
+    /// The rebuild replaces the old entries: the holds the application's
+    /// lister made them take meanwhile (a rename that handed the own target
+    /// over) go back too, and nothing is taken again.
+    void replaced() noexcept {
+        restore_ = false;
+        for (auto& entry : d_.referenced_bins) {
+            Reference& reference = entry.second;
+            if (!reference.given_back && reference.hold.bin &&
+                !Ledger::giveBack(reference.hold, findBin(entry.first.c_str()), true))
+                reference.hold.generation = 0;
+            reference.given_back = false;
+        }
+    }
 
 private:
-    ReferenceMap& entries_;
-    bool armed_ = true;
+    DocumentImpl& d_;
+    bool restore_ = true;
 };
 
 // A referenced-bins lister may call update() on the document whose rebuild
@@ -179,8 +197,17 @@ private:
 void releaseReferences(DocumentImpl& d) {
     if (d.rebuilding || !targetIsCurrent(d))
         return;
-    giveBackHolds(d.referenced_bins, true);
-    d.referenced_bins.clear();
+    // Nothing is unmapped here: a bin whose last hold went stays in memory
+    // with no holder, and its record remembers the name it stays under.
+    while (!d.referenced_bins.empty()) {
+        auto entry = d.referenced_bins.extract(d.referenced_bins.begin());
+        const Ledger::Hold& hold = entry.mapped().hold;
+        if (!hold.bin)
+            continue;
+        KsObjBin* found = findBin(entry.key().c_str());
+        if (Ledger::giveBack(hold, found) && found->map_count == 0)
+            Ledger::leftover(found, std::move(entry.key()));
+    }
 }
 
 void checkReferences(DocumentImpl& d) {
@@ -210,13 +237,16 @@ void rebuildReferences(DocumentImpl& d) {
     ListedNames names;  // declared first: freed on every way out
     ReferenceMap fresh;
     ReferenceMap dropped;
-    TalliesForgotten forgetFresh(fresh);  // after `restore` has run
+    RecordsForgotten forgetOld(d.referenced_bins);  // after `old` has run
+    RecordsForgotten forgetFresh(fresh);
 
-    // The old holds go back first; they stay in the ledger, so that an
-    // exception below can take them again without allocating.
-    giveBackHolds(d.referenced_bins, false);
-    HoldsRestored restore(d.referenced_bins);
+    // The old holds go back first; an exception below takes them again.
+    OldHolds old(d);
 
+    // The lister is host code: it may delete, rename or create documents,
+    // unmap bins or update other documents before it answers or throws. Its
+    // own document is not deleted meanwhile (the registry refuses), so `d`
+    // stays valid; everything else is read afresh after it answered.
     names.fetch();
 
     // Everything that allocates comes before the new holds are taken. A bin
@@ -224,6 +254,7 @@ void rebuildReferences(DocumentImpl& d) {
     // naming it twice leaves no count behind; the own target is not held.
     KsObjBin* own = d.target_db->object();
     KsBinName scratch;
+    std::size_t newHolds = 0;
     for (int i = 0, n = names.size(); i < n; ++i) {
         KsObjBin* bin = findBin(names.name(i, scratch));
         if (!bin)
@@ -231,11 +262,12 @@ void rebuildReferences(DocumentImpl& d) {
         auto inserted = fresh.try_emplace(OmNameGet(bin));
         Reference& entry = inserted.first->second;
         if (inserted.second && bin != own) {
-            Holds::prepare(bin);
             entry.hold.bin = bin;  // taken below
+            ++newHolds;
         }
         entry.recorded = bin->modify_count;
     }
+    Ledger::reserve(newHolds);
 
     // One merge walk in key order: the old entries whose key is not in the
     // new map, appended in order.
@@ -249,19 +281,23 @@ void rebuildReferences(DocumentImpl& d) {
     }
 
     // Nothing below fails.
+    old.replaced();
     for (auto& entry : fresh)
         if (entry.second.hold.bin)
-            entry.second.hold = Holds::take(entry.second.hold.bin);
-    restore.dismiss();
-    for (const auto& entry : dropped) {
-        KsObjBin* bin = findBin(entry.first.c_str());
+            entry.second.hold = Ledger::take(entry.second.hold.bin, entry.first.c_str());
+    for (auto entry = dropped.begin(); entry != dropped.end();) {
+        auto next = std::next(entry);
+        KsObjBin* bin = findBin(entry->first.c_str());
         if (bin && unheldAndClean(bin))
-            OmBinUnMap(OmNameGet(bin), 0);
+            Ledger::unmap(bin, OmNameGet(bin));
+        else if (bin && bin->map_count == 0)
+            Ledger::leftover(bin, std::move(dropped.extract(entry).key()));  // modified: stays
+        entry = next;
     }
 
     d.referenced_bins.swap(fresh);
-    forgetFresh.forgetNow();  // the old entries, now in `fresh`
     dropped.clear();
+    forgetFresh.forgetNow();  // the old entries, now in `fresh`
     fresh.clear();
     names.free();
 }
@@ -304,7 +340,7 @@ const char* Document::referencedBin(int index, bool* held) const {
         return nullptr;
     auto entry = std::next(impl->referenced_bins.begin(), index);
     if (held)
-        *held = Holds::current(entry->second.hold, findBin(entry->first.c_str()));
+        *held = Ledger::current(entry->second.hold, findBin(entry->first.c_str()));
     return entry->first.c_str();
 }
 

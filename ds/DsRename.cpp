@@ -2,15 +2,13 @@
 #include "DocumentSystem.h"
 
 #include <cstring>
-#include <optional>
 #include <string>
 
 #include "DsBinNames.h"
 #include "DsDatabaseImpl.h"
 #include "DsDocumentImpl.h"
-#include "DsHolds.h"
+#include "DsLedger.h"
 #include "DsRegistry.h"
-#include "DsRoles.h"
 #include "KelmCore.h"
 #include "KelmOm.h"
 
@@ -35,12 +33,6 @@ void storedBinName(const char* name, char (&stored)[KELM_NAME_SIZE]) {
     stored[length] = '\0';
 }
 
-// Whether a bin other than `own` bears `binName` in memory.
-bool borneByOther(const char* binName, const KsObjBin* own) {
-    KsObjBin* there = findBin(binName);
-    return there && there != own;
-}
-
 }  // namespace
 
 bool DocumentImpl::rename(const char* newName) {
@@ -59,36 +51,45 @@ bool DocumentImpl::rename(const char* newName) {
     const bool moveBuffer = b && b->map_count == 1;
     char ses_name[KELM_NAME_SIZE] = {};
     char ses_path[KELM_NAME_SIZE] = {};
+    KsObjBin* sessionBearer = nullptr;
     if (moveBuffer) {
         sessionNames(newName, ses_name, ses_path);
-        if (borneByOther(ses_name, b))
-            return false;
+        sessionBearer = findBin(ses_name);
     }
 
     // The target bin takes the new name as the object manager stores it.
-    // The own buffer bin, when it moves, leaves that name first. Renamed in
-    // place, the document's own data must not take the name of another bin
-    // in memory: that refuses the rename. Handed over, the document takes
-    // the bin in memory of the new name as binding would, unless one of the
-    // library's Databases wraps it as a buffer.
     char target_name[KELM_NAME_SIZE] = {};
     storedBinName(newName, target_name);
     const char* targetOld = t ? OmNameGet(t) : nullptr;  // read before anything is renamed
     const bool moveTarget = t && std::strcmp(targetOld, target_name) != 0;
     const bool inPlace = moveTarget && t->map_count == 1;
+
+    // The buffer's new session name must be free, but for the own target
+    // when that leaves the name in the same rename (renamed first, then).
+    const bool targetFirst = moveBuffer && sessionBearer && sessionBearer == t && inPlace;
+    if (moveBuffer && sessionBearer && sessionBearer != b && !targetFirst)
+        return false;
+
+    // Renamed in place, the document's own data must not take the name of
+    // another bin in memory: that refuses the rename. Handed over, the
+    // document takes the bin in memory of the new name as binding would,
+    // unless the library obtained that bin as a buffer (then it refuses).
+    // The own buffer bin, when it moves first, leaves that name first.
     KsObjBin* bearer = nullptr;
     if (moveTarget) {
         if (moveBuffer && std::strcmp(ses_name, target_name) == 0)
             return false;
         bearer = findBin(target_name);
-        if (moveBuffer && bearer == b)
+        if (bearer == b && moveBuffer) {
+            if (targetFirst)
+                return false;  // the two would swap names
             bearer = nullptr;
-        if (bearer && (inPlace || Roles::wrappedAs(bearer, Roles::Role::Buffer)))
+        }
+        if (bearer && (inPlace || Ledger::roleOf(bearer, target_name) == Ledger::Role::Buffer))
             return false;
+        if (!inPlace)
+            Ledger::reserve(2);  // the new target's record, and the old one's reference hold
     }
-    std::optional<Roles::Room> targetRoom;
-    if (moveTarget && !inPlace)
-        targetRoom.emplace();
 
     // A reference entry for the own target: renamed in place, it follows
     // the bin to its new name (left under the old one it would name
@@ -96,12 +97,8 @@ bool DocumentImpl::rename(const char* newName) {
     // becomes a referenced bin that this document holds.
     auto ownEntry = t ? referenced_bins.find(targetOld) : referenced_bins.end();
     std::string ownKey;
-    if (moveTarget && ownEntry != referenced_bins.end()) {
-        if (inPlace)
-            ownKey.assign(target_name);
-        else
-            Holds::prepare(t);
-    }
+    if (moveTarget && ownEntry != referenced_bins.end() && inPlace)
+        ownKey.assign(target_name);
 
     // The backup bin under the target's name before the rename.
     char bak_name[KELM_NAME_SIZE] = {};
@@ -112,14 +109,17 @@ bool DocumentImpl::rename(const char* newName) {
     }
 
     // Nothing below allocates or refuses.
-    if (moveBuffer) {
+    const auto renameBuffer = [&] {
         OmBinFileClose(b, 1);
         OmBinRemove(OmNameGet(b), 0);
         OmNameSet(b, ses_name);
+        Ledger::renamed(b, ses_name);
         KrStrCpy(b->buffer_path, ses_path, KELM_NAME_SIZE);
         OmBinMap(b);
         OmBinFileOpen(b, 1);
-    }
+    };
+    if (moveBuffer && !targetFirst)
+        renameBuffer();
     if (!moveTarget) {
         storeName(stored);
         return true;
@@ -129,9 +129,12 @@ bool DocumentImpl::rename(const char* newName) {
         // Only holder: the same record under the new name.
         OmBinRemove(OmNameGet(t), 0);
         OmNameSet(t, target_name);
+        Ledger::renamed(t, target_name);
         OmBinMap(t);
         if (t->root_sync != 0 && KgOmNameSync != 0)
             OmRootSync(newName, t);
+        if (targetFirst)
+            renameBuffer();
         if (ownEntry != referenced_bins.end()) {
             auto entry = referenced_bins.extract(ownEntry);
             entry.key().swap(ownKey);
@@ -156,24 +159,22 @@ bool DocumentImpl::rename(const char* newName) {
             om_doc.target_status |= BinLocated;
         }
         if (n) {
-            Holds::observe(n);
+            Ledger::observe(n);
             ++n->map_count;
+            Ledger::claim(n, Ledger::Role::Target, target_name);
             om_doc.target_bin = n;
             repoint(om_doc.primary_bin, t, n);
             repoint(om_doc.secondary_bin, t, n);
             repoint(om_doc.active_bin, t, n);
             target_db->impl->bin = n;
-            target_role.move(n, *targetRoom);
+            holdAsOwnTarget(n);
             // The entry of the old target, which held nothing, now holds it.
-            // An entry that holds n keeps its hold until it is given back.
             if (ownEntry != referenced_bins.end() && !ownEntry->second.hold.bin)
-                ownEntry->second.hold = Holds::take(t);
+                ownEntry->second.hold = Ledger::take(t, targetOld);
         } else {
             // No bin for the new name: t stays the target, so it keeps this
-            // document's hold (release gives it back exactly once), and the
-            // room made for a reference hold on it goes unused.
+            // document's hold (release gives it back exactly once).
             ++t->map_count;
-            Holds::forget(t);
         }
     }
 
@@ -187,12 +188,26 @@ bool DocumentImpl::rename(const char* newName) {
         if (std::strcmp(new_bak, bak_name) != 0 && !findBin(new_bak)) {
             OmBinRemove(bak_name, 0);
             OmNameSet(k, new_bak);
+            Ledger::renamed(k, new_bak);
             OmBinMap(k);
         }
     }
 
     storeName(stored);
     return true;
+}
+
+void DocumentImpl::holdAsOwnTarget(KsObjBin* target) noexcept {
+    // The own target is never counted as a reference: an entry that holds
+    // the bin that has just become the target gives its hold back. An entry
+    // whose hold a running rebuild has given back already is left to it.
+    for (auto& entry : referenced_bins) {
+        Reference& reference = entry.second;
+        if (reference.hold.bin != target || reference.given_back)
+            continue;
+        if (Ledger::giveBack(reference.hold, findBin(entry.first.c_str()), rebuilding))
+            reference.hold = Ledger::Hold();
+    }
 }
 
 void DocumentImpl::storeName(std::string& stored) noexcept {

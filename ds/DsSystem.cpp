@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "CurrentDocumentScope.h"
-#include "DsHolds.h"
+#include "DsDocumentImpl.h"
+#include "DsLedger.h"
 #include "DsRegistry.h"
-#include "DsRoles.h"
 #include "KelmBase.h"
 #include "KelmCore.h"
 #include "KelmOm.h"
@@ -55,9 +55,10 @@ public:
     /// bear the same names as those of \p name once the object manager cuts
     /// them to 255 bytes.
     bool cutNameTaken(const char* name, const Document* renamed) const;
-    /// Whether a pair of signals about \p doc is running; such a document is
-    /// not deleted until the pair is over.
-    bool isAnnounced(const Document* doc) const;
+    /// Whether a pair of signals about \p doc is running, or a rebuild of its
+    /// references is asking the application; such a document is not deleted
+    /// until that is over.
+    bool isBusy(const Document* doc) const;
     /// Makes room for one more announcement, so that announce() then
     /// allocates nothing of its own before the first emission.
     void reserveAnnouncement();
@@ -88,8 +89,9 @@ bool SystemImpl::cutNameTaken(const char* name, const Document* renamed) const {
     return std::strlen(name) >= cut && documents.cutTaken(name, cut, renamed);
 }
 
-bool SystemImpl::isAnnounced(const Document* doc) const {
-    return std::find(announced.begin(), announced.end(), doc) != announced.end();
+bool SystemImpl::isBusy(const Document* doc) const {
+    return DocumentImpl::rebuildRunning(doc) ||
+           std::find(announced.begin(), announced.end(), doc) != announced.end();
 }
 
 void SystemImpl::reserveAnnouncement() {
@@ -200,8 +202,8 @@ bool System::deleteDocument(const char* name) {
     Document* doc = impl->documents.find(name);
     if (!doc)
         return false;
-    if (impl->isAnnounced(doc))
-        return false;  // a listener of this very document's pair
+    if (impl->isBusy(doc))
+        return false;  // a listener of this very document's pair, or its own lister
     impl->announce(doc, documentRemoving, documentDeleting);
     impl->destroy(doc);
     return true;
@@ -223,17 +225,19 @@ bool System::clearDocuments() {
     // Documents deleted by listeners meanwhile drop out of it (their
     // listing is gone, or is a newcomer's at the same address); documents
     // created meanwhile stay listed; documents whose own pair is running
-    // are left to the operation that announces them.
+    // are left to the operation that announces them, and a document whose
+    // rebuild is asking the application stays listed.
     const std::vector<Registry::Named> pending = impl->documents.snapshot();
     for (const Registry::Named& entry : pending) {
         if (impl->documents.sequence(entry.document) != entry.sequence)
             continue;
-        if (impl->isAnnounced(entry.document))
+        if (impl->isBusy(entry.document))
             continue;
         impl->announce(entry.document, documentRemoving, documentDeleting);
         impl->destroy(entry.document);
     }
     impl->documents.shrink();
+    Ledger::shrink();
     return true;
 }
 
@@ -266,9 +270,9 @@ Document* System::globalDocument() const {
 
 void System::trackedBins(int* wrapped, int* held) const {
     if (wrapped)
-        *wrapped = static_cast<int>(Roles::wrappedBins());
+        *wrapped = static_cast<int>(Ledger::roles());
     if (held)
-        *held = static_cast<int>(Holds::tallied());
+        *held = static_cast<int>(Ledger::held());
 }
 
 }  // namespace Ds

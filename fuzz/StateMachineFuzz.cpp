@@ -337,8 +337,10 @@ private:
                  !bin    ? " (not in memory)"
                  : legal ? ""
                          : " (wrapped, kept)");
-            if (legal)
+            if (legal) {
+                m_.droppingBehindTheBack(bin);
                 StandIn::dropBin(key);
+            }
             break;
         }
         case Op::References: {

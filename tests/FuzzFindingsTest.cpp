@@ -72,7 +72,7 @@ TEST_F(FuzzFindings, RenameOntoAReferencedBinTakesIt) {
 
     EXPECT_TRUE(a->rename("B"));
     EXPECT_EQ(a->targetDatabase()->object(), StandIn::bin("B"));
-    EXPECT_EQ(holders("B"), 3) << "b's Database, a's reference and a's Database";
+    EXPECT_EQ(holders("B"), 2) << "b's and a's Databases: a reference to the own target is not held";
     EXPECT_EQ(holders("A"), 1) << "the twin's Database";
     a.reset();
     EXPECT_EQ(holders("B"), 1);

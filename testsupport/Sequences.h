@@ -85,8 +85,10 @@ inline void mapFree(const std::string& name) {
 /// referenced and held, but no Database wraps it.
 inline void drop(SystemModel& model, const std::string& name) {
     KsObjBin* bin = StandIn::bin(name);
-    if (bin && !model.wrapped(bin))
+    if (bin && !model.wrapped(bin)) {
+        model.droppingBehindTheBack(bin);
         StandIn::dropBin(name);
+    }
 }
 
 }  // namespace sequence_ops

@@ -1,21 +1,30 @@
 // An independent model of the document system for the out-of-memory sweep,
-// the state-machine fuzzer and the exhaustive sequence check: it follows the
-// registry through the four signals, predicts the referenced bins of every
-// document from the lists the application delivered, keeps every reference
-// hold by the identity of the bin record it was taken on (the stand-in's
-// serial number, never reused), and checks after every operation:
+// the state-machine fuzzer and the exhaustive sequence check. It follows the
+// registry through the four signals, keeps the referenced bins of every
+// document as the lists the application delivered make them (read when the
+// lister answers, after whatever the host did in it), each entry with the
+// identity of the bin record it was made on (the stand-in's serial number,
+// never reused), and checks the rules after every operation, whatever the
+// library decided:
 //  - every Database's bin is in memory under its name;
 //  - every mapped bin's map_count equals its holders: each live document's
-//    buffer and target Database wrapping it, and each reference hold taken
-//    on that very record (a hold on a bin that left memory counts nowhere);
-//  - a held bin still bears the name of the entry that holds it;
+//    buffer and target Database wrapping it, and each entry whose name the
+//    very record it was made on still bears, unless that record is the
+//    entry's document's own target at that moment;
+//  - every buffer bin is a session bin and no target bin is one, as the
+//    stand-in made them (never read from the record);
+//  - a document that alone holds its target keeps that record through
+//    every accepted rename;
+//  - no bin the library obtained or held stays in memory with map_count 0,
+//    but for a release pass that gave back its last hold and a rebuild that
+//    dropped it while it or its root was modified;
 //  - the registry lists exactly the live documents, in creation order, and
 //    finds each by its name;
 //  - KgOm and KgOg are null or point at live records;
 //  - names, referenced-modified answers, the lister's array and error
 //    reporting are what they should be.
-// Where the platform decides (bin look-ups, names, session names), the model
-// asks the stand-in instead of restating its rules.
+// Where the platform decides (bin look-ups, names, session names, session
+// marks), the model asks the stand-in instead of restating its rules.
 // Include it in one source file of a program; it needs the stand-in.
 #pragma once
 
@@ -83,10 +92,10 @@ public:
     enum class Lister { Normal, None, Throws };
 
     /// One referenced bin: its recorded count, and the serial of the bin
-    /// record the document holds (0: no hold, the own target).
+    /// record the entry was made on (the own target's too).
     struct Ref {
         std::int32_t recorded = 0;
-        std::uint64_t held = 0;
+        std::uint64_t serial = 0;
     };
 
     /// The model's view of one live document.
@@ -104,6 +113,9 @@ public:
 
     /// Host actions run inside the notifications (outermost only); null: none.
     std::function<void(ds::Document*)> on_created, on_added, on_removing, on_deleting;
+    /// A host action the referenced-bins lister runs before it answers (or
+    /// throws), given the document whose rebuild asked; outermost only.
+    std::function<void(ds::Document*)> on_list;
 
     /// The bins the application lists for the current document.
     std::vector<std::string> listed;
@@ -162,7 +174,8 @@ public:
         clearActions();
         ds::System* sys = ds::System::instance();
         sys->clearDocuments();
-        StandIn::reset();
+        StandIn::reset();     // frees the bins left in memory behind the library's back
+        sys->clearDocuments();  // which forgets them
         order_.clear();
         docs_.clear();
         listed.clear();
@@ -170,6 +183,11 @@ public:
         lister_ = Lister::None;
         foreign = KsObjDoc{};
         problems_.clear();
+        frames_.clear();
+        rebuilding_.clear();
+        touched_.clear();
+        left_unheld_.clear();
+        lost_records_ = 0;
         ds::Document& global = ds::Document::Global;
         global.getAllTransactions();
         for (int i = 0; i < ds::Variable::NameSize; ++i)
@@ -179,7 +197,7 @@ public:
         sys->init();
     }
 
-    void clearActions() { on_created = on_added = on_removing = on_deleting = nullptr; }
+    void clearActions() { on_created = on_added = on_removing = on_deleting = on_list = nullptr; }
 
     void setLister(Lister mode) {
         lister_ = mode;
@@ -188,11 +206,27 @@ public:
             return;
         }
         StandIn::setLister([this](int* count, KsBinName** names) {
+            Frame* frame = frames_.empty() ? nullptr : &frames_.back();
+            if (frame && on_list && listing_ == 0) {
+                ++listing_;
+                ++depth_;
+                struct Back {
+                    int& a;
+                    int& b;
+                    ~Back() { --a, --b; }
+                } back{listing_, depth_};
+                on_list(frame->doc);
+            }
             if (lister_ == Lister::Throws)
                 throw ListerError();
             *names = StandIn::allocNames(listed);
             *count = *names ? static_cast<int>(listed.size()) : 0;
-            delivered_ = *names != nullptr;
+            if (frame && *names) {
+                const Busy busy_now;
+                frame->fresh = entriesFor(frame->doc);
+            }
+            if (frame)
+                frame->delivered = *names != nullptr;
         });
     }
 
@@ -208,18 +242,50 @@ public:
     const Doc& doc(ds::Document* d) const { return docs_.at(d); }
     Doc& state(ds::Document* d) { return docs_.at(d); }
 
-    /// The holders the model counts for a bin: the Databases wrapping it and
-    /// the reference holds taken on this very record.
+    /// The holders of a bin by the rules: the Databases wrapping it, and the
+    /// entries made on this very record whose name it still bears, but for
+    /// an entry of the document whose own target it is now.
     int holdersOf(const KsObjBin* bin) const {
-        const std::uint64_t serial = StandIn::serial(bin);
         int n = 0;
         for (ds::Document* d : order_) {
             n += binOf(d->bufferDatabase()) == bin;
             n += binOf(d->targetDatabase()) == bin;
             for (const auto& ref : docs_.at(d).refs)
-                n += ref.second.held != 0 && ref.second.held == serial;
+                n += holds(d, ref) && StandIn::bin(ref.first) == bin;
         }
         return n;
+    }
+
+    /// Whether an entry of `d` holds its bin by the rules: the record it was
+    /// made on still bears its name and is not `d`'s own target.
+    bool holds(ds::Document* d, const std::pair<const std::string, Ref>& ref) const {
+        KsObjBin* bin = StandIn::bin(ref.first);
+        return bin && StandIn::serial(bin) == ref.second.serial &&
+               bin != binOf(d->targetDatabase());
+    }
+
+    /// The entries a rebuild of `d` makes from `listed`, with the bins in
+    /// memory now: each listed name that finds a bin, keyed by the bin's
+    /// name, made on that record, with its modify_count.
+    std::map<std::string, Ref> entriesFor(ds::Document* d) const {
+        (void)d;
+        std::map<std::string, Ref> entries;
+        for (const std::string& name : listed) {
+            KsObjBin* bin = StandIn::bin(tableKey(name));  // the lister's array cuts names
+            if (!bin)
+                continue;
+            auto entry = entries.try_emplace(OmNameGet(bin));
+            if (entry.second)
+                entry.first->second.serial = StandIn::serial(bin);
+            entry.first->second.recorded = bin->modify_count;
+        }
+        return entries;
+    }
+
+    /// A bin the object manager is about to unmap behind the library's back.
+    void droppingBehindTheBack(const KsObjBin* bin) {
+        if (bin && touched_.count(StandIn::serial(bin)))
+            ++lost_records_;
     }
 
     /// A document's buffer or target database accessor: a role.
@@ -247,13 +313,16 @@ public:
         Busy busy_now;
         const bool refused = !arg || findListed(arg) != nullptr;
         const std::size_t before = order_.size();
-        // Binding takes a bin in memory of each name unless one of the
-        // library's Databases wraps it in the other role; that may be the
-        // new document's own buffer, when its session name is its target's.
+        // Binding takes a bin in memory of each name unless it plays the
+        // other role (an ordinary bin under the session name, a session bin
+        // under the document's name); that may be the new document's own
+        // buffer, when its session name is its target's.
         const std::string name = arg ? filePart(arg) : std::string();
         const std::string session = StandIn::sessionName(name);
-        const bool bufferRefused = wrappedAs(StandIn::bin(session), &ds::Document::targetDatabase);
-        const bool targetRefused = wrappedAs(StandIn::bin(tableKey(name)), &ds::Document::bufferDatabase) ||
+        KsObjBin* sessionBearer = StandIn::bin(session);
+        KsObjBin* nameBearer = StandIn::bin(tableKey(name));
+        const bool bufferRefused = sessionBearer && !StandIn::isSession(sessionBearer);
+        const bool targetRefused = (nameBearer && StandIn::isSession(nameBearer)) ||
                                    (!bufferRefused && session == tableKey(name));
         ds::Document* d = call([&] { return sys->createDocument(arg); });
         if (depth_ > 0)  // the registry may refuse calls from listeners
@@ -270,11 +339,11 @@ public:
                 expect(docs_.at(d).name == filePart(arg), "a new document has the wrong name");
             if (live(d) && (d->bufferDatabase() != nullptr) == bufferRefused)
                 problems_.push_back(bufferRefused
-                                        ? "a new document took a bin wrapped as a target as its buffer"
+                                        ? "a new document took an ordinary bin as its buffer"
                                         : "a new document has no buffer database");
             if (live(d) && check_target_names && (d->targetDatabase() != nullptr) == targetRefused)
                 problems_.push_back(targetRefused
-                                        ? "a new document took a bin wrapped as a buffer as its target"
+                                        ? "a new document took a session bin as its target"
                                         : "a new document has no target database");
         }
         return live(d) ? d : nullptr;
@@ -338,18 +407,21 @@ public:
         KsObjBin* buffer = nullptr;
         KsObjBin* target = nullptr;
         std::string target_name;
+        bool sole_target = false;  // the document alone holds its target
+        std::uint64_t target_serial = 0;
         std::map<std::string, std::pair<std::uint64_t, std::int32_t>>
             bins;  // name -> serial, map_count
         bool accepted = false;
     };
 
     /// The documented rule: rename refuses an equal name, a buffer bin's new
-    /// session name that another bin in memory bears, a new session name
-    /// equal to the new target name, an only-held target's new name that
-    /// another bin in memory bears, and a shared target's new name that a
-    /// bin the library wraps as a buffer bears (names as the stand-in
-    /// derives and stores them; the own buffer, when it moves, leaves its
-    /// name first).
+    /// session name that another bin in memory bears (but the own target,
+    /// when it is renamed in place and so leaves that name), a new session
+    /// name equal to the new target name, an only-held target's new name
+    /// that another bin in memory bears, and a shared target's new name that
+    /// a session bin bears (names and marks as the stand-in derives, stores
+    /// and makes them; the own buffer, when it moves, leaves its name first,
+    /// unless the two would swap names).
     RenameBefore renameBefore(ds::Document* d, const char* newName) const {
         RenameBefore before;
         for (const std::string& bin : StandIn::mappedBins()) {
@@ -367,26 +439,30 @@ public:
             return before;
         KsObjBin* b = before.buffer;
         KsObjBin* t = before.target;
+        before.sole_target = t && t->map_count == 1;
+        before.target_serial = StandIn::serial(t);
         const bool moveBuffer = b && b->map_count == 1;
         const std::string session = StandIn::sessionName(newName);
-        if (moveBuffer) {
-            KsObjBin* bearer = StandIn::bin(session);
-            if (bearer && bearer != b)
-                return before;
-        }
         const std::string targetName = tableKey(newName);
-        if (t) {
+        if (t)
             before.target_name = OmNameGet(t);
-            if (before.target_name != targetName) {
-                if (moveBuffer && session == targetName)
+        const bool moveTarget = t && before.target_name != targetName;
+        const bool inPlace = moveTarget && before.sole_target;
+        KsObjBin* sessionBearer = moveBuffer ? StandIn::bin(session) : nullptr;
+        const bool targetLeavesSession = sessionBearer && sessionBearer == t && inPlace;
+        if (sessionBearer && sessionBearer != b && !targetLeavesSession)
+            return before;
+        if (moveTarget) {
+            if (moveBuffer && session == targetName)
+                return before;
+            KsObjBin* bearer = StandIn::bin(targetName);
+            if (moveBuffer && bearer == b) {
+                if (targetLeavesSession)
                     return before;
-                KsObjBin* bearer = StandIn::bin(targetName);
-                if (moveBuffer && bearer == b)
-                    bearer = nullptr;
-                const bool inPlace = t->map_count == 1;
-                if (bearer && (inPlace || wrappedAs(bearer, &ds::Document::bufferDatabase)))
-                    return before;
+                bearer = nullptr;
             }
+            if (bearer && (inPlace || StandIn::isSession(bearer)))
+                return before;
         }
         before.accepted = true;
         return before;
@@ -414,53 +490,82 @@ public:
         }
         docs_.at(d).name = before.newName;
         KsObjBin* target = binOf(d->targetDatabase());
+        if (before.sole_target &&
+            (target != before.target || StandIn::serial(target) != before.target_serial))
+            problems_.push_back("a rename took a document's own data away from it: it alone held "
+                                "its target, and now has another");
+        // The own target's entry follows the target renamed in place.
         auto& refs = docs_.at(d).refs;
         auto own = refs.find(before.target_name);
-        if (!before.target || own == refs.end() || own->second.held != 0)
+        if (!before.target || own == refs.end() || target != before.target ||
+            own->second.serial != StandIn::serial(target))
             return;
-        if (target == before.target) {
-            const std::string now = OmNameGet(target);
-            if (now == before.target_name)
-                return;
-            Ref entry = own->second;
-            refs.erase(own);
-            refs.emplace(now, entry);  // an entry of that name already there stays
-        } else {
-            own->second.held = StandIn::serial(before.target);
-        }
+        const std::string now = OmNameGet(target);
+        if (now == before.target_name)
+            return;
+        Ref entry = own->second;
+        refs.erase(own);
+        refs.emplace(now, entry);  // an entry of that name already there stays
     }
 
-    /// Document::update with the predicted effect on the referenced bins.
-    /// Exceptions pass on after the model took what survives.
+    /// Document::update, with the entries by the rules: a release pass
+    /// empties them, a rebuild replaces them with what the list names when
+    /// the lister answers, a snapshot records the counts. While a rebuild of
+    /// a document runs, its nested release and rebuild are skipped. An
+    /// exception leaves the entries as they were; it passes on.
     bool update(ds::Document* d, int flags) {
         Busy busy_now;
         Doc* m = d == &ds::Document::Global ? nullptr : &docs_.at(d);
+        const bool nested = rebuilding_.count(d) != 0;
         const bool target_ok = currentTargetTest(d);
-        std::map<std::string, Ref> rebuilt;
-        if (m && (flags & ds::Document::UpdateRebuild) && target_ok && lister_ == Lister::Normal) {
-            KsObjBin* own = binOf(d->targetDatabase());
-            for (const std::string& name : listed) {
-                KsObjBin* bin = StandIn::bin(tableKey(name));  // the lister's array cuts names
-                if (!bin)
-                    continue;
-                auto entry = rebuilt.try_emplace(OmNameGet(bin));
-                if (entry.second && bin != own)
-                    entry.first->second.held = StandIn::serial(bin);
-                entry.first->second.recorded = bin->modify_count;
+        const bool releases = m && (flags & ds::Document::UpdateRelease) && target_ok && !nested;
+        const bool rebuilds = m && (flags & ds::Document::UpdateRebuild) && target_ok && !nested;
+        if (releases) {
+            for (const auto& ref : m->refs)
+                if (holds(d, ref))
+                    left_unheld_.insert(ref.second.serial);  // its last hold may go
+            m->refs.clear();
+        }
+        frames_.push_back(Frame{d, false, {}});
+        if (rebuilds)
+            rebuilding_.insert(d);
+        struct Done {
+            SystemModel& model;
+            ds::Document* doc;
+            bool rebuilt;
+            ~Done() {
+                model.frames_.pop_back();
+                if (rebuilt)
+                    model.rebuilding_.erase(doc);
             }
+        };
+        std::map<std::string, Ref> fresh;
+        bool delivered = false;
+        bool r = false;
+        {
+            Done done{*this, d, rebuilds};
+            r = call([&] { return d->update(flags); });  // an exception: the entries stay
+            fresh = std::move(frames_.back().fresh);
+            delivered = frames_.back().delivered;
         }
-        if (m && (flags & ds::Document::UpdateRelease) && target_ok)
-            m->refs.clear();
-        delivered_ = false;
-        bool r = call([&] { return d->update(flags); });  // an exception: the rebuild is undone
         expect(r, "update returned false");
-        if (m && (flags & ds::Document::UpdateRebuild) && target_ok) {
-            m->refs.clear();
-            if (delivered_)
-                m->refs = rebuilt;
+        if (rebuilds && live(d)) {
+            m = &docs_.at(d);
+            if (!delivered)
+                fresh.clear();
+            for (const auto& ref : m->refs) {
+                if (fresh.count(ref.first))
+                    continue;
+                KsObjBin* bin = StandIn::bin(ref.first);  // dropped: may stay if modified
+                int root = 0;
+                if (bin && (OmBinModified(ref.first.c_str()) != 0 ||
+                            OmBinRootModified(bin, &root) != 0 || root != 0))
+                    left_unheld_.insert(StandIn::serial(bin));
+            }
+            m->refs = fresh;
         }
-        if (m && (flags & ds::Document::UpdateSnapshot)) {
-            for (auto& ref : m->refs)
+        if (m && live(d) && (flags & ds::Document::UpdateSnapshot)) {
+            for (auto& ref : docs_.at(d).refs)
                 if (KsObjBin* bin = StandIn::bin(ref.first))
                     ref.second.recorded = bin->modify_count;
         }
@@ -495,9 +600,6 @@ public:
                 out << "documentAt(" << i << ") is not the model's document\n";
 
         // Names and the referenced-modified answer.
-        std::map<std::uint64_t, std::string> names;  // serial -> name, of the bins in memory
-        for (const std::string& bin : StandIn::mappedBins())
-            names[StandIn::serial(StandIn::bin(bin))] = bin;
         for (ds::Document* d : order_) {
             const Doc& m = docs_.at(d);
             if (m.name != d->name())
@@ -509,16 +611,8 @@ public:
             bool modified = false;
             for (const auto& ref : m.refs) {
                 KsObjBin* bin = StandIn::bin(ref.first);
-                modified = modified || !bin ||
-                           (ref.second.held != 0 && StandIn::serial(bin) != ref.second.held) ||
+                modified = modified || !bin || StandIn::serial(bin) != ref.second.serial ||
                            ref.second.recorded < bin->modify_count;
-                if (ref.second.held != 0) {
-                    auto held = names.find(ref.second.held);
-                    if (held != names.end() && held->second != ref.first)
-                        out << "the bin " << shortText(m.name) << " holds as "
-                            << shortText(ref.first) << " was renamed to " << shortText(held->second)
-                            << "\n";
-                }
             }
             if (check_target_names) {
                 KsObjBin* target = binOf(d->targetDatabase());
@@ -535,6 +629,10 @@ public:
                     out << "a database of " << shortText(m.name)
                         << " wraps a bin that is not mapped\n";
             }
+            if (KsObjBin* buffer = binOf(d->bufferDatabase()); buffer && !StandIn::isSession(buffer))
+                out << "the buffer bin of " << shortText(m.name) << " is not a session bin\n";
+            if (KsObjBin* target = binOf(d->targetDatabase()); target && StandIn::isSession(target))
+                out << "the target bin of " << shortText(m.name) << " is a session bin\n";
         }
 
         // The current and the global record.
@@ -549,33 +647,52 @@ public:
         if (!liveRecord(KgOg))
             out << "KgOg points at a record that is not live\n";
 
-        // Every mapped bin's holders.
+        // Every mapped bin's holders; no bin the library obtained or held
+        // stays with none, but for the two cases the contract names.
         for (const std::string& name : StandIn::mappedBins()) {
             KsObjBin* bin = StandIn::bin(name);
+            const std::uint64_t serial = StandIn::serial(bin);
             int expected = holdersOf(bin);
             if (bin->map_count != expected)
                 out << "bin " << shortText(name) << " has map_count " << bin->map_count
                     << ", holders " << expected << "\n";
+            if (expected > 0) {
+                touched_.insert(serial);
+                left_unheld_.erase(serial);
+            } else if (bin->map_count == 0 && touched_.count(serial) && !left_unheld_.count(serial)) {
+                out << "bin " << shortText(name) << " stays in memory with no holder\n";
+            }
         }
 
         // What the library keeps on bins: a role for every wrapped bin, and
         // no tally of reference holds that outlives its holds.
+        // Roles only of bins the library obtained that are in memory (or
+        // that left it behind the library's back); holds only where entries
+        // hold.
         std::set<const KsObjBin*> wrappedBins;
         std::set<std::uint64_t> heldSerials;
+        std::set<std::uint64_t> inMemory;
+        for (const std::string& name : StandIn::mappedBins())
+            inMemory.insert(StandIn::serial(StandIn::bin(name)));
         for (ds::Document* d : order_) {
             for (ds::Database* db : {d->bufferDatabase(), d->targetDatabase()})
                 if (KsObjBin* bin = binOf(db))
                     wrappedBins.insert(bin);
             for (const auto& ref : docs_.at(d).refs)
-                if (ref.second.held != 0)
-                    heldSerials.insert(ref.second.held);
+                if (holds(d, ref) || !inMemory.count(ref.second.serial))
+                    heldSerials.insert(ref.second.serial);  // a hold on a bin that left may stay counted
         }
+        std::size_t obtainedInMemory = 0;
+        for (const std::string& name : StandIn::mappedBins())
+            obtainedInMemory += touched_.count(StandIn::serial(StandIn::bin(name)));
         int wrapped = 0;
         int held = 0;
         sys->trackedBins(&wrapped, &held);
-        if (wrapped != static_cast<int>(wrappedBins.size()))
+        if (wrapped < static_cast<int>(wrappedBins.size()) ||
+            wrapped > static_cast<int>(obtainedInMemory + lost_records_))
             out << "the library keeps roles of " << wrapped << " bins; Databases wrap "
-                << wrappedBins.size() << "\n";
+                << wrappedBins.size() << ", it obtained " << obtainedInMemory
+                << " in memory\n";
         if (held > static_cast<int>(heldSerials.size()))
             out << "the library tallies holds on " << held << " bins; entries hold "
                 << heldSerials.size() << "\n";
@@ -665,13 +782,25 @@ private:
         docs_.erase(d);
     }
 
+    // One update in progress: its document, and what its lister delivered.
+    struct Frame {
+        ds::Document* doc;
+        bool delivered;
+        std::map<std::string, Ref> fresh;
+    };
+
     std::vector<boost::signals2::connection> conns_;
+    std::vector<Frame> frames_;
+    std::set<ds::Document*> rebuilding_;
+    std::set<std::uint64_t> touched_;      // bins the library wrapped or held
+    std::set<std::uint64_t> left_unheld_;  // may stay with map_count 0
+    std::size_t lost_records_ = 0;         // obtained bins dropped behind its back
+    int listing_ = 0;
     std::vector<ds::Document*> order_;
     std::map<ds::Document*, Doc> docs_;
     std::vector<std::string> problems_;
     Lister lister_ = Lister::None;
     int targ_idx_ = 1;
-    bool delivered_ = false;
     int depth_ = 0;
 };
 
