@@ -5,6 +5,7 @@
 // memory behind the library's back and newcomers of their names.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,29 @@ inline void references(SystemModel& model, const char* referencer, std::vector<s
     model.setLister(SystemModel::Lister::Normal);
     model.listed = std::move(names);
     model.update(d, ds::Document::UpdateRebuild);
+    KgOm = saved;
+}
+
+/// As references(), with a lister that acts as host code does before it
+/// answers: `action` gets the document whose rebuild asked; with `throws`
+/// the lister then throws instead of answering.
+inline void referencesActing(SystemModel& model, const char* referencer,
+                             std::vector<std::string> names,
+                             std::function<void(SystemModel&, ds::Document*)> action, bool throws) {
+    ds::Document* d = model.findListed(referencer);
+    if (!d)
+        return;
+    KsObjDoc* saved = KgOm;
+    KgOm = d->object();
+    model.setLister(throws ? SystemModel::Lister::Throws : SystemModel::Lister::Normal);
+    model.listed = std::move(names);
+    model.on_list = [&model, action](ds::Document* asking) { action(model, asking); };
+    try {
+        model.update(d, ds::Document::UpdateRebuild);
+    } catch (const ListerError&) {
+    }
+    model.on_list = nullptr;
+    model.setLister(SystemModel::Lister::Normal);
     KgOm = saved;
 }
 
@@ -134,6 +158,54 @@ inline const std::vector<SequenceOp>& sequenceAlphabet() {
              references(m, "A", {"A", "B"});
          }},
         {"Z releases its references", [](SystemModel& m) { releaseReferences(m, "Z"); }},
+        {"create D:\\two\\Z", [](SystemModel& m) { create(m, "D:\\two\\Z"); }},
+        {"create D:\\two\\A", [](SystemModel& m) { create(m, "D:\\two\\A"); }},
+        {"Z references C and A's session bin",
+         [](SystemModel& m) { references(m, "Z", {"C", StandIn::sessionName("A")}); }},
+        {"rename Z C", [](SystemModel& m) { rename(m, "Z", "C"); }},
+        {"Z references A; its lister deletes A and creates B, then throws",
+         [](SystemModel& m) {
+             referencesActing(
+                 m, "Z", {"A"},
+                 [](SystemModel& model, ds::Document*) {
+                     model.remove("A");
+                     model.create("B");
+                 },
+                 true);
+         }},
+        {"Z references A; its lister renames A to C, then throws",
+         [](SystemModel& m) {
+             referencesActing(
+                 m, "Z", {"A"}, [](SystemModel& model, ds::Document*) { model.renameListed("A", "C"); },
+                 true);
+         }},
+        {"Z references A and B; its lister renames Z to B",
+         [](SystemModel& m) {
+             referencesActing(
+                 m, "Z", {"A", "B"},
+                 [](SystemModel& model, ds::Document* asking) { model.rename(asking, "B"); }, false);
+         }},
+        {"Z references A; its lister deletes Z and clears",
+         [](SystemModel& m) {
+             referencesActing(
+                 m, "Z", {"A"},
+                 [](SystemModel& model, ds::Document* asking) {
+                     model.remove(asking->name());
+                     SystemModel::call([] { ds::System::instance()->clearDocuments(); });
+                 },
+                 false);
+         }},
+        {"Z references B; its lister makes A reference A and B",
+         [](SystemModel& m) {
+             referencesActing(
+                 m, "Z", {"B"},
+                 [](SystemModel& model, ds::Document*) {
+                     std::vector<std::string> outer = model.listed;
+                     references(model, "A", {"A", "B"});
+                     model.listed = outer;
+                 },
+                 false);
+         }},
         {"free bin A's backup", [](SystemModel& m) { mapFree(backupOf(m, "A")); }},
         {"free bin B", [](SystemModel&) { mapFree("B"); }},
         {"store B", [](SystemModel&) { StandIn::addStoredBin("B"); }},

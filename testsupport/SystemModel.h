@@ -206,8 +206,10 @@ public:
             return;
         }
         StandIn::setLister([this](int* count, KsBinName** names) {
-            Frame* frame = frames_.empty() ? nullptr : &frames_.back();
-            if (frame && on_list && listing_ == 0) {
+            // The innermost update asks; an action may run updates of its
+            // own, so the frame is found again by its place afterwards.
+            const std::size_t place = frames_.size();
+            if (place != 0 && on_list && listing_ == 0) {
                 ++listing_;
                 ++depth_;
                 struct Back {
@@ -215,8 +217,9 @@ public:
                     int& b;
                     ~Back() { --a, --b; }
                 } back{listing_, depth_};
-                on_list(frame->doc);
+                on_list(frames_[place - 1].doc);
             }
+            Frame* frame = place != 0 ? &frames_[place - 1] : nullptr;
             if (lister_ == Lister::Throws)
                 throw ListerError();
             *names = StandIn::allocNames(listed);
@@ -351,9 +354,11 @@ public:
 
     bool remove(const char* name) {
         Busy busy_now;
-        const bool found = name && findListed(name);
+        ds::Document* found = name ? findListed(name) : nullptr;
+        const bool asking = found && rebuilding_.count(found);
         bool r = call([&] { return ds::System::instance()->deleteDocument(name); });
-        expect(r == found || depth_ > 0, "deleteDocument's result is wrong");
+        expect(r == (found && !asking) || (depth_ > 0 && !asking), "deleteDocument's result is wrong");
+        expect(!(r && asking), "a document was deleted while its rebuild asked the application");
         return r;
     }
 
@@ -365,8 +370,10 @@ public:
         const bool refused = !d || !newName || findListed(newName) || cutNameTaken(newName, d);
         const RenameBefore before = renameBefore(d, newName);
         bool r = call([&] { return ds::System::instance()->renameDocument(oldName, newName); });
-        if (depth_ > 0)
+        if (depth_ > 0) {
+            renamed(before, r);
             return r;
+        }
         if (refused)
             expect(!r, "renameDocument did not refuse an unlisted, null or taken name");
         else

@@ -1,0 +1,322 @@
+// Holds and roles stay exact whatever the host's callbacks do in the middle
+// of an operation: referenced-bins listers that delete, rename, clear or
+// create documents before they answer or throw, and renames that hand a
+// shared target over onto bins the document references or that play the
+// other role.
+#include "SystemFixture.h"
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+constexpr int kRebuild = ds::Document::UpdateRebuild;
+constexpr int kRelease = ds::Document::UpdateRelease;
+
+struct ListerFailed : std::runtime_error {
+    ListerFailed() : std::runtime_error("lister failed") {}
+};
+
+class ActingCallbacks : public SystemTest {
+protected:
+    void TearDown() override {
+        StandIn::removeLister();
+        SystemTest::TearDown();
+    }
+
+    // Installs a lister that runs `action` first, then answers `names`, or
+    // throws when `throws` is set.
+    static void setActingLister(std::function<void()> action, Names names, bool throws) {
+        StandIn::setLister([action, names, throws](int* count, KsBinName** array) {
+            static int depth = 0;  // nested rebuilds only list
+            if (depth == 0 && action) {
+                ++depth;
+                action();
+                --depth;
+            }
+            if (throws)
+                throw ListerFailed();
+            *array = StandIn::allocNames(names);
+            *count = static_cast<int>(names.size());
+        });
+    }
+    // Rebuilds `doc`'s references while it is current; a lister's exception
+    // is swallowed here.
+    static void rebuild(ds::Document* doc) {
+        KgOm = doc->object();
+        try {
+            doc->update(kRebuild);
+        } catch (const ListerFailed&) {
+        }
+        KgOm = KgOg;
+    }
+    static void references(ds::Document* doc, const Names& names) {
+        KgOm = doc->object();
+        StandIn::setReferencedBins(names);
+        doc->update(kRebuild);
+        KgOm = KgOg;
+    }
+    // Nothing may stay mapped once every document is gone.
+    void expectNothingLeftAfterClear() {
+        StandIn::removeLister();
+        sys->clearDocuments();
+        for (const std::string& name : StandIn::mappedBins())
+            ADD_FAILURE() << name << " stays mapped with map_count " << holders(name);
+    }
+};
+
+// --- a lister that deletes its own document ----------------------------------
+
+struct OwnDeletion {
+    const char* label;
+    bool clear;  // clearDocuments instead of deleteDocument
+};
+
+class ListerDeletesItsOwnDocument : public ActingCallbacks,
+                                    public ::testing::WithParamInterface<OwnDeletion> {};
+
+TEST_P(ListerDeletesItsOwnDocument, IsRefusedUntilTheRebuildIsDone) {
+    ds::Document* z = sys->createDocument("Z");
+    ds::Document* a = sys->createDocument("A");
+    ASSERT_TRUE(z && a);
+    bool deleted = true;
+    setActingLister(
+        [&] {
+            if (GetParam().clear)
+                sys->clearDocuments();
+            else
+                deleted = sys->deleteDocument("Z");
+        },
+        {"A"}, false);
+    rebuild(z);
+
+    if (!GetParam().clear) {
+        EXPECT_FALSE(deleted) << "a document whose rebuild asks the application is not deleted";
+    }
+    ASSERT_EQ(sys->document("Z"), z) << "it stays listed";
+    EXPECT_EQ(z->referencedCount(), GetParam().clear ? 0 : 1);
+    EXPECT_EQ(holders("A"), GetParam().clear ? -1 : 2) << "A's Database and Z's reference";
+    EXPECT_TRUE(sys->deleteDocument("Z")) << "once the rebuild is done it may go";
+    expectNothingLeftAfterClear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ListerDeletesItsOwnDocument,
+                         ::testing::Values(OwnDeletion{"DeleteDocument", false},
+                                           OwnDeletion{"ClearDocuments", true}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// --- a lister that changes a referenced bin, then throws ----------------------
+
+struct ChangeThenThrow {
+    const char* label;
+    std::function<void(ds::System*)> change;
+    std::vector<std::pair<std::string, int>> holders;  // bin -> map_count afterwards (-1: gone)
+    bool modified;                                      // Z's isReferencedModified afterwards
+};
+
+class ListerChangesAReferencedBin : public ActingCallbacks,
+                                    public ::testing::WithParamInterface<ChangeThenThrow> {};
+
+// Z holds A's target; its rebuild gives that hold back, the lister changes A
+// and throws. The hold may be taken again only on the record it was taken on,
+// under the entry's name.
+TEST_P(ListerChangesAReferencedBin, HoldIsTakenAgainOnlyOnTheSameBin) {
+    StandIn::Contract settings = StandIn::contract();
+    settings.reuse_addresses = true;  // a newcomer takes a freed record's address
+    StandIn::setContract(settings);
+    ds::Document* z = sys->createDocument("Z");
+    ASSERT_TRUE(z && sys->createDocument("A"));
+    references(z, {"A"});
+    ASSERT_EQ(holders("A"), 2);
+
+    setActingLister([this] { GetParam().change(sys); }, {"A"}, true);
+    rebuild(z);
+
+    for (const auto& expected : GetParam().holders)
+        EXPECT_EQ(holders(expected.first), expected.second) << expected.first;
+    EXPECT_EQ(z->referencedCount(), 1) << "the old entries stay";
+    EXPECT_EQ(z->isReferencedModified(), GetParam().modified);
+    expectNothingLeftAfterClear();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListerChangesAReferencedBin,
+    ::testing::Values(
+        ChangeThenThrow{"Nothing", [](ds::System*) {}, {{"A", 2}}, false},
+        ChangeThenThrow{"DeletesIt", [](ds::System* sys) { sys->deleteDocument("A"); },
+                        {{"A", -1}}, true},
+        ChangeThenThrow{"DeletesItAndANewcomerTakesItsAddress",
+                        [](ds::System* sys) {
+                            sys->deleteDocument("A");
+                            sys->createDocument("B");
+                        },
+                        {{"A", -1}, {"B", 1}}, true},
+        ChangeThenThrow{"RenamesItInPlace",
+                        [](ds::System* sys) { sys->renameDocument("A", "C"); },
+                        {{"A", -1}, {"C", 1}}, true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A renamed bin keeps only its own Database's count, and goes with it.
+TEST_F(ActingCallbacks, BinRenamedByTheListerIsNotHeldUnderItsOldEntry) {
+    ds::Document* z = sys->createDocument("Z");
+    ASSERT_TRUE(z && sys->createDocument("A"));
+    references(z, {"A"});
+    setActingLister([this] { sys->renameDocument("A", "C"); }, {}, true);
+    rebuild(z);
+    EXPECT_EQ(holders("C"), 1) << "only the renamed document's Database";
+    EXPECT_TRUE(z->isReferencedModified()) << "the entry's bin left its name";
+    ASSERT_TRUE(sys->deleteDocument("C"));
+    EXPECT_FALSE(mapped("C"));
+}
+
+// --- a lister that renames its own document ------------------------------------
+
+TEST_F(ActingCallbacks, ListerRenamingItsDocumentLeavesTheSharedTargetExact) {
+    ds::Document* z = sys->createDocument("C:\\one\\Z");
+    ASSERT_TRUE(z && sys->createDocument("B"));
+    auto twin = std::make_unique<ds::Document>("D:\\two\\Z");  // shares Z's bins
+    references(z, {"Z"});  // an entry for the own target, never counted
+    ASSERT_EQ(holders("Z"), 2);
+
+    setActingLister([z] { EXPECT_TRUE(z->rename("Y")); }, {"B"}, false);
+    rebuild(z);
+    EXPECT_EQ(holders("Z"), 1) << "the twin's Database only: the rebuild replaced the entry";
+    EXPECT_EQ(holders("B"), 2) << "B's Database and Z's new reference";
+    twin.reset();
+    EXPECT_FALSE(mapped("Z"));
+    expectNothingLeftAfterClear();
+}
+
+// --- a hand-over onto a bin the document references ---------------------------
+
+// A free bin B in memory, X references B, a twin of X, rename X to B: the
+// document's reference to what is now its own target is never counted, so
+// the next rename finds X its target's only holder and keeps its data.
+TEST_F(ActingCallbacks, HandOverOntoAReferencedBinCountsItOnce) {
+    StandIn::mapBin("B");
+    ds::Document* x = sys->createDocument("C:\\one\\X");
+    ASSERT_TRUE(x);
+    references(x, {"B"});
+    auto twin = std::make_unique<ds::Document>("D:\\two\\X");
+    ASSERT_TRUE(x->rename("B"));
+    ASSERT_EQ(x->targetDatabase()->object(), StandIn::bin("B"));
+    EXPECT_EQ(holders("B"), 1) << "X's Database only";
+
+    const std::uint64_t data = serialOf("B");
+    ASSERT_TRUE(x->rename("Q"));
+    EXPECT_EQ(serialOf("Q"), data) << "renamed in place: the document keeps its own data";
+    EXPECT_FALSE(mapped("B"));
+    twin.reset();
+    expectNothingLeftAfterClear();
+}
+
+// A stale hold on a bin that left memory must not become a hold on the
+// newcomer that a hand-over creates at the freed record's address.
+TEST_F(ActingCallbacks, HandOverOntoANewcomerAtAFreedAddressIsNotHeldByAStaleEntry) {
+    StandIn::Contract settings = StandIn::contract();
+    settings.reuse_addresses = true;
+    StandIn::setContract(settings);
+    ds::Document* z = sys->createDocument("Z");
+    ds::Document* x = sys->createDocument("C:\\one\\X");
+    ASSERT_TRUE(z && x);
+    StandIn::mapBin("B");
+    references(z, {"B"});
+    StandIn::dropBin("B");  // behind the library's back, while Z holds it
+    auto twin = std::make_unique<ds::Document>("D:\\two\\X");
+    ASSERT_TRUE(x->rename("B"));  // a new bin B, at the freed address
+    ASSERT_EQ(holders("B"), 1);
+
+    KgOm = z->object();
+    z->update(kRelease);
+    KgOm = KgOg;
+    EXPECT_EQ(holders("B"), 1) << "Z's stale hold is not given back on X's new target";
+    ASSERT_TRUE(mapped("B"));
+    EXPECT_EQ(x->targetDatabase()->object(), StandIn::bin("B"));
+    twin.reset();
+    expectNothingLeftAfterClear();
+}
+
+// --- a bin keeps its role while it is in memory ---------------------------------
+
+class Roles : public ActingCallbacks, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        ActingCallbacks::SetUp();
+        StandIn::Contract settings = StandIn::contract();
+        settings.plain_session_names = GetParam();
+        StandIn::setContract(settings);
+    }
+};
+
+// T's session bin, held only by Z's reference once T is gone, never becomes
+// a shared target's new bin; T's next document gets it back as its buffer.
+TEST_P(Roles, SessionBinHeldByAReferenceIsNotTakenAsATarget) {
+    const std::string session = StandIn::sessionName("T");
+    ds::Document* z = sys->createDocument("Z");
+    ASSERT_TRUE(z && sys->createDocument("T"));
+    references(z, {session});
+    ASSERT_TRUE(sys->deleteDocument("T"));
+    ASSERT_EQ(holders(session), 1);
+
+    ds::Document* x = sys->createDocument("C:\\one\\X");
+    auto twin = std::make_unique<ds::Document>("D:\\two\\X");
+    EXPECT_FALSE(x->rename(session.c_str())) << "a shared target never takes a session bin";
+    EXPECT_EQ(holders(session), 1);
+
+    ds::Document* t = sys->createDocument("T");
+    ASSERT_TRUE(t);
+    ASSERT_NE(t->bufferDatabase(), nullptr);
+    EXPECT_TRUE(StandIn::isSession(t->bufferDatabase()->object()));
+    twin.reset();
+    expectNothingLeftAfterClear();
+}
+
+// X's target renamed in place onto U's session name, referenced, its
+// document deleted: U's document does not take that ordinary bin, with X's
+// data, as its buffer.
+TEST_P(Roles, OrdinaryBinUnderASessionNameIsNotTakenAsABuffer) {
+    const std::string session = StandIn::sessionName("U");
+    ds::Document* z = sys->createDocument("Z");
+    ds::Document* x = sys->createDocument("X");
+    ASSERT_TRUE(z && x);
+    ASSERT_TRUE(x->rename(session.c_str()));
+    references(z, {session});
+    ASSERT_TRUE(sys->deleteDocument(x->name()));
+    ASSERT_EQ(holders(session), 1);
+
+    ds::Document* u = sys->createDocument("U");
+    ASSERT_TRUE(u);
+    EXPECT_EQ(u->bufferDatabase(), nullptr) << "the bin of that name is an ordinary one";
+    EXPECT_NE(u->targetDatabase(), nullptr);
+    EXPECT_EQ(holders(session), 1);
+    expectNothingLeftAfterClear();
+}
+
+// A document whose target bears T's session name may be renamed to T: the
+// target leaves that name in the same rename, and the buffer takes it.
+TEST_P(Roles, RenameOntoTheNameItsOwnTargetLeaves) {
+    const std::string session = StandIn::sessionName("T");
+    ds::Document* x = sys->createDocument("X");
+    ASSERT_TRUE(x && x->rename(session.c_str()));
+    const std::uint64_t data = serialOf(session);
+    const std::uint64_t buffer = serialOf(StandIn::sessionName(session));
+
+    ASSERT_TRUE(x->rename("T"));
+    EXPECT_STREQ(x->name(), "T");
+    EXPECT_EQ(serialOf("T"), data) << "the target, renamed in place";
+    EXPECT_EQ(serialOf(session), buffer) << "the buffer, under T's session name";
+    EXPECT_EQ(holders("T"), 1);
+    EXPECT_EQ(holders(session), 1);
+    expectNothingLeftAfterClear();
+}
+
+INSTANTIATE_TEST_SUITE_P(SessionNames, Roles, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Plain" : "Default"; });
+
+}  // namespace
