@@ -229,7 +229,7 @@ private:
             std::string refs;
             for (const auto& ref : m_.doc(d).refs)
                 refs += " " + shown(ref.first) +
-                        (ref.second.held ? "#" + std::to_string(ref.second.held) : "");
+                        ("#" + std::to_string(ref.second.serial));
             std::fprintf(stderr, "  doc %s buffer %s target %s refs%s\n", shown(d->name()).c_str(),
                          d->bufferDatabase() ? shown(d->bufferDatabase()->name()).c_str() : "-",
                          d->targetDatabase() ? shown(d->targetDatabase()->name()).c_str() : "-",
@@ -275,6 +275,59 @@ private:
         default:
             return [](ds::Document*) {
                 SystemModel::call([] { ds::System::instance()->clearDocuments(); });
+            };
+        }
+    }
+
+    static constexpr int kListerActions = 7;
+
+    // What the lister does before it answers, given the document whose
+    // rebuild asked: nothing, delete that document (refused), clear the
+    // registry, delete or rename another document, rename the asking
+    // document, or rebuild another document's references.
+    std::function<void(ds::Document*)> listerAction(int kind) {
+        auto other = [this](ds::Document* asking) -> ds::Document* {
+            const auto& listed = m_.listedDocs();
+            for (auto it = listed.rbegin(); it != listed.rend(); ++it)
+                if (*it != asking)
+                    return *it;
+            return nullptr;
+        };
+        switch (kind) {
+        case 0:
+            return nullptr;
+        case 1:
+            return [this](ds::Document* asking) { m_.remove(asking->name()); };
+        case 2:
+            return [](ds::Document*) {
+                SystemModel::call([] { ds::System::instance()->clearDocuments(); });
+            };
+        case 3:
+            return [this, other](ds::Document* asking) {
+                if (ds::Document* d = other(asking))
+                    m_.remove(std::string(d->name()).c_str());
+            };
+        case 4:
+            return [this, other](ds::Document* asking) {
+                if (ds::Document* d = other(asking))
+                    m_.renameListed(std::string(d->name()).c_str(), "C");
+            };
+        case 5:
+            return [this](ds::Document* asking) { m_.rename(asking, "B"); };
+        default:
+            return [this, other](ds::Document* asking) {
+                ds::Document* d = other(asking);
+                if (!d)
+                    return;
+                KsObjDoc* saved = KgOm;
+                KgOm = d->object();
+                try {
+                    m_.update(d, ds::Document::UpdateRebuild);
+                } catch (...) {
+                    KgOm = saved;
+                    throw;
+                }
+                KgOm = saved;
             };
         }
     }
@@ -398,9 +451,12 @@ private:
             break;
         }
         case Op::ListerMode: {
-            const int mode = range(0, 2);
-            note("lister mode %d", mode);
-            m_.setLister(static_cast<SystemModel::Lister>(mode));
+            // One byte: the lister's answer (lists, none, throws) and what it
+            // does first, as host code does.
+            const int mode = range(0, 3 * kListerActions - 1);
+            note("lister mode %d, action %d", mode % 3, mode / 3);
+            m_.setLister(static_cast<SystemModel::Lister>(mode % 3));
+            m_.on_list = listerAction(mode / 3);
             break;
         }
         case Op::Update: {

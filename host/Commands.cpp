@@ -242,9 +242,13 @@ void Host::cmdBins(const Args&) {
     out_ << "  " << counted(static_cast<long long>(names.size()), "bin", "bins") << " mapped:\n";
     for (const std::string& name : names) {
         const KsObjBin* bin = StandIn::bin(name);
+        // A bin with no holder may stay mapped: a release pass gives back
+        // holds and unmaps nothing.
         out_ << "    " << std::left << std::setw(static_cast<int>(width)) << name << std::right
-             << "  " << counted(bin->map_count, "holder", "holders") << ", modify count "
-             << bin->modify_count << '\n';
+             << "  "
+             << (bin->map_count == 0 ? std::string("held by nobody")
+                                     : counted(bin->map_count, "holder", "holders"))
+             << ", modify count " << bin->modify_count << '\n';
     }
 }
 

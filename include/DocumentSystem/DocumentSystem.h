@@ -185,11 +185,12 @@ public:
     /// the directory joins the search path, the file-name part is the name.
     /// A null \p name makes an unbound document with the empty name and
     /// calls no platform function. A bin in memory under the session bin's
-    /// name that one of the library's Databases wraps as a target (another
-    /// document renamed to that name), or under the document's name that one
-    /// wraps as a buffer, is not taken: the document then has no buffer (or
-    /// no target) database. The role is the library's own knowledge; the
-    /// object manager's record carries no mark the library reads.
+    /// name that the library obtained as a target (another document renamed
+    /// to that name), or under the document's name that it obtained as a
+    /// buffer, is not taken, whoever holds it now: the document then has no
+    /// buffer (or no target) database. The library keeps the role it obtained
+    /// a bin in for as long as the bin is in memory; the object manager's
+    /// record carries no mark the library reads.
     explicit Document(const char* name);
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
@@ -252,10 +253,24 @@ public:
     /// without touching any count, also when a newcomer bears its name now
     /// or was given its record's address.
     ///
-    /// A referenced-bins lister that calls update() on the document whose
-    /// rebuild asked it gets no nested release or rebuild of that document:
-    /// those passes are skipped until the rebuild is done, so that no hold is
-    /// given back twice or left behind; the check and the snapshot run.
+    /// The release pass gives back the holds and unmaps nothing: a bin whose
+    /// last holder was such a hold stays mapped with no holder. So does a bin
+    /// that a rebuild drops while it or its root is modified.
+    ///
+    /// The referenced-bins lister is host code and may act before it answers
+    /// or throws. The rebuild gives the old holds back before it asks, and
+    /// reads everything afresh once the lister answered. While it asks, its
+    /// document is not deleted (System::deleteDocument refuses it and
+    /// System::clearDocuments leaves it listed). A lister that calls update()
+    /// on that same document gets no nested release or rebuild of it: those
+    /// passes are skipped until the rebuild is done, so that no hold is given
+    /// back twice or left behind; the check and the snapshot run. Holds the
+    /// lister's own operations give the old entries (a rename that hands the
+    /// shared target over) go back with them. When the lister throws, the old
+    /// entries stay and each old hold is taken again only on the bin that
+    /// still bears the entry's name, is the record the hold was taken on and
+    /// is not the document's own target; an entry whose bin was deleted,
+    /// replaced or renamed meanwhile holds nothing and counts as modified.
     bool update(int flags);
     /// Whether a referenced bin left memory, was replaced by a newcomer of
     /// its name, or changed since recorded.
@@ -284,9 +299,13 @@ public:
     /// name, also a bin that no document holds: the document's own data never
     /// takes the name of another loaded file. A shared target is left to its
     /// other holders and the document takes the bin of the new name: the one
-    /// in memory, as binding does, unless one of the library's Databases
-    /// wraps it as a buffer (then rename refuses), else the one located or
-    /// created. The own buffer bin, when it moves, leaves its name first.
+    /// in memory, as binding does, unless the library obtained it as a buffer
+    /// (then rename refuses), else the one located or created; a reference
+    /// the document holds on that bin is given back, since the own target is
+    /// never counted as a reference. The own buffer bin, when it moves,
+    /// leaves its name first; the buffer may take a session name that the own
+    /// target bears and leaves in the same rename (the target is renamed
+    /// first then), unless the two would swap names.
     /// A backup bin that the library holds (another document's target or a
     /// referenced bin), or whose new name a bin in memory bears already,
     /// keeps its name. Every allocation is made before the first platform
@@ -334,9 +353,10 @@ public:
     /// Creates, lists and announces a document; null when the name is taken
     /// (ignoring case) or null.
     Document* createDocument(const char* name);
-    /// Announces and deletes the document; false when none has the name or
+    /// Announces and deletes the document; false when none has the name,
     /// when its own notification is running (a listener deleting the
-    /// document it is being told about).
+    /// document it is being told about), or when its rebuild is asking the
+    /// application for its referenced bins (its own lister deleting it).
     bool deleteDocument(const char* name);
     /// Renames a listed document; false when no document has \p oldName,
     /// when \p newName is taken (ignoring case, or as its first 255 bytes,
@@ -344,9 +364,10 @@ public:
     /// document's name), or when the document refuses (Document::rename).
     bool renameDocument(const char* oldName, const char* newName);
     /// Announces and deletes, front to back, the documents listed when it is
-    /// called; documents that listeners create meanwhile stay listed, and a
+    /// called; documents that listeners create meanwhile stay listed, a
     /// document whose own notification is running is left to the operation
-    /// that announces it. Always true.
+    /// that announces it, and a document whose rebuild is asking the
+    /// application stays listed. Always true.
     bool clearDocuments();
     /// The first listed document with the name (ignoring case), or null.
     Document* document(const char* name) const;
@@ -361,10 +382,12 @@ public:
     /// The session document.
     Document* globalDocument() const;
     /// What the library keeps on bins, for diagnostics and tests: into
-    /// \p wrapped the number of bins its Databases wrap, and into \p held
-    /// the number of bins on which it counts reference holds (a hold whose
-    /// bin left memory is counted until its entry gives it up). Both are 0
-    /// once no document is left. A null pointer is skipped.
+    /// \p wrapped the number of bins whose role it keeps (those it obtained
+    /// as a buffer or a target, while they are in memory, also with no
+    /// holder left), and into \p held the number of bins on which it counts
+    /// reference holds (a hold whose bin left memory is counted until its
+    /// entry gives it up). \p held is 0 once no document is left. A null
+    /// pointer is skipped.
     void trackedBins(int* wrapped, int* held) const;
 
 private:
