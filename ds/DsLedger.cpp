@@ -26,8 +26,7 @@ struct Record {
 
 using Table = std::unordered_map<const KsObjBin*, Record>;
 
-// Nodes made beforehand, so that inserting a record allocates nothing; up to
-// this many freed ones are kept for the next records.
+// Nodes made beforehand, so that inserting a record allocates nothing.
 constexpr std::size_t kSpareNodes = 4;
 
 struct State {
@@ -52,11 +51,13 @@ std::uint64_t hashOf(const char* name) noexcept {
     return hash;
 }
 
+// Frees the record's node; an empty table gives its buckets back too, so that
+// what the next records allocate does not depend on what came before.
 void erase(Table::iterator position) noexcept {
     State& ledger = state();
-    Table::node_type node = ledger.records.extract(position);
-    if (ledger.spares.size() < std::min(ledger.spares.capacity(), kSpareNodes))
-        ledger.spares.push_back(std::move(node));
+    ledger.records.erase(position);
+    if (ledger.records.empty())
+        Table().swap(ledger.records);
 }
 
 // The record kept for a bin in memory, or null. One that belongs to an
@@ -121,6 +122,10 @@ void claim(KsObjBin* bin, Role role, const char* binName) noexcept {
     Record* record = ensure(bin, binName);
     if (record && record->role == Role::None)
         record->role = role;
+}
+
+bool tracked(KsObjBin* bin) noexcept {
+    return valid(bin, nullptr) != nullptr;
 }
 
 void observe(KsObjBin* bin) noexcept {

@@ -44,6 +44,9 @@ Role roleOf(KsObjBin* bin, const char* binName) noexcept;
 /// Records that a Database wraps `bin` in `role`; a bin keeps the role it
 /// was first obtained in. Room must have been reserved.
 void claim(KsObjBin* bin, Role role, const char* binName) noexcept;
+/// Whether the ledger keeps a record of `bin`: the library obtained or holds
+/// it, or a rebuild that gave its holds back is asking the application.
+bool tracked(KsObjBin* bin) noexcept;
 /// Checks `bin` for a newcomer before the library changes its map_count.
 void observe(KsObjBin* bin) noexcept;
 /// Counts one reference hold in `bin`. Room must have been reserved.

@@ -179,10 +179,11 @@ bool DocumentImpl::rename(const char* newName) {
     }
 
     // Re-key a backup bin in memory under the backup name t has now, unless
-    // the library holds it (another document's target, or a referenced bin)
-    // or a bin in memory bears that name already (t itself, when the name
-    // is too long for the backup suffix).
-    if (k && k != t && k->map_count == 0) {
+    // the library holds it (another document's target, or a referenced bin,
+    // also one whose hold a running rebuild gave back for now) or a bin in
+    // memory bears that name already (t itself, when the name is too long
+    // for the backup suffix).
+    if (k && k != t && k->map_count == 0 && !Ledger::tracked(k)) {
         char new_bak[KELM_NAME_SIZE] = {};
         backupName(t, new_bak);
         if (std::strcmp(new_bak, bak_name) != 0 && !findBin(new_bak)) {

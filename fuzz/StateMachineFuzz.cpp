@@ -279,6 +279,16 @@ private:
         }
     }
 
+    // The stand-in's session names: under S:\sessions\, or ending in ".ses"
+    // with plain session names.
+    static bool isSessionName(const std::string& bin) {
+        const std::string suffix = ".ses";
+        if (StandIn::contract().plain_session_names)
+            return bin.size() >= suffix.size() &&
+                   bin.compare(bin.size() - suffix.size(), suffix.size(), suffix) == 0;
+        return bin.rfind("S:\\sessions\\", 0) == 0;
+    }
+
     static constexpr int kListerActions = 7;
 
     // What the lister does before it answers, given the document whose
@@ -414,10 +424,15 @@ private:
             break;
         }
         case Op::Store: {
+            // A stored bin under a session name is a session bin to the
+            // object manager, and nothing in the contract lets the library
+            // tell it from an ordinary one when it locates it: not stored.
             Name n = name();
-            note("store bin %s", shown(n).c_str());
-            if (!n.null)
-                StandIn::addStoredBin(Proof::tableKey(n.text));
+            const std::string key = n.null ? std::string() : Proof::tableKey(n.text);
+            const bool session = !n.null && isSessionName(key);
+            note("store bin %s%s", shown(n).c_str(), session ? " (a session name, not stored)" : "");
+            if (!n.null && !session)
+                StandIn::addStoredBin(key);
             break;
         }
         case Op::Clear:
