@@ -157,6 +157,12 @@ INSTANTIATE_TEST_SUITE_P(
                             sys->createDocument("B");
                         },
                         {{"A", -1}, {"B", 1}}, true},
+        ChangeThenThrow{"DeletesItAndANewcomerOfItsNameTakesItsAddress",
+                        [](ds::System* sys) {
+                            sys->deleteDocument("A");
+                            sys->createDocument("A");
+                        },
+                        {{"A", 1}}, true},
         ChangeThenThrow{"RenamesItInPlace",
                         [](ds::System* sys) { sys->renameDocument("A", "C"); },
                         {{"A", -1}, {"C", 1}}, true}),
@@ -192,6 +198,52 @@ TEST_F(ActingCallbacks, ListerRenamingItsDocumentLeavesTheSharedTargetExact) {
     EXPECT_FALSE(mapped("Z"));
     expectNothingLeftAfterClear();
 }
+
+// The lister hands Z's shared target over onto B, which Z references and
+// whose hold the rebuild gave back for now: B becomes Z's own target, and
+// no hold of Z's old entries is given back twice or taken twice, also when
+// the lister hands the target over once more.
+struct HandOverInLister {
+    const char* label;
+    bool again;  // a second hand-over, from B to Q
+    std::vector<std::pair<std::string, int>> holders;
+};
+
+class ListerHandsTheTargetOver : public ActingCallbacks,
+                                 public ::testing::WithParamInterface<HandOverInLister> {};
+
+TEST_P(ListerHandsTheTargetOver, OntoABinTheDocumentReferences) {
+    StandIn::mapBin("B");
+    ds::Document* z = sys->createDocument("C:\\one\\Z");
+    ds::Document* y = sys->createDocument("Y");
+    ASSERT_TRUE(z && y);
+    auto twin = std::make_unique<ds::Document>("D:\\two\\Z");
+    references(y, {"B"});
+    references(z, {"B"});
+    ASSERT_EQ(holders("B"), 2);
+
+    const bool again = GetParam().again;
+    setActingLister(
+        [z, again] {
+            ASSERT_TRUE(z->rename("B"));  // shared target: handed over onto B
+            EXPECT_EQ(holders("B"), 2) << "Y's hold and Z's Database; Z's own hold is given back";
+            if (again) {
+                ASSERT_TRUE(z->rename("Q"));  // B is shared with Y's reference: handed over
+            }
+        },
+        {"B"}, false);
+    rebuild(z);
+    for (const auto& expected : GetParam().holders)
+        EXPECT_EQ(holders(expected.first), expected.second) << expected.first;
+    twin.reset();
+    expectNothingLeftAfterClear();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListerHandsTheTargetOver,
+    ::testing::Values(HandOverInLister{"Once", false, {{"B", 2}, {"Z", 1}}},
+                      HandOverInLister{"Twice", true, {{"B", 2}, {"Q", 1}, {"Z", 1}}}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // --- a hand-over onto a bin the document references ---------------------------
 
@@ -313,6 +365,22 @@ TEST_P(Roles, RenameOntoTheNameItsOwnTargetLeaves) {
     EXPECT_EQ(serialOf(session), buffer) << "the buffer, under T's session name";
     EXPECT_EQ(holders("T"), 1);
     EXPECT_EQ(holders(session), 1);
+    expectNothingLeftAfterClear();
+}
+
+// A target that keeps T's session name because other holders share it
+// blocks the buffer from taking that name: the rename is refused.
+TEST_P(Roles, RenameOntoTheNameASharedTargetKeepsIsRefused) {
+    const std::string session = StandIn::sessionName("T");
+    ds::Document* x = sys->createDocument("X");
+    ds::Document* z = sys->createDocument("Z");
+    ASSERT_TRUE(x && z && x->rename(session.c_str()));
+    references(z, {session});  // the target is shared now
+    const auto before = StandIn::mappedBins();
+
+    EXPECT_FALSE(x->rename("T"));
+    EXPECT_EQ(StandIn::mappedBins(), before);
+    EXPECT_EQ(holders(session), 2);
     expectNothingLeftAfterClear();
 }
 
