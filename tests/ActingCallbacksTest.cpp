@@ -168,6 +168,33 @@ INSTANTIATE_TEST_SUITE_P(
                         {{"A", -1}, {"C", 1}}, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// The lister deletes A while Y keeps A's session bin, and creates A again:
+// the new target is the first bin made and takes the old target's address
+// and name. Z's old hold is not taken again on it: it is another record.
+TEST_F(ActingCallbacks, HoldIsNotTakenAgainOnANewcomerOfTheSameNameAndAddress) {
+    StandIn::Contract settings = StandIn::contract();
+    settings.reuse_addresses = true;
+    StandIn::setContract(settings);
+    ds::Document* z = sys->createDocument("Z");
+    ds::Document* y = sys->createDocument("Y");
+    ASSERT_TRUE(z && y && sys->createDocument("A"));
+    references(y, {StandIn::sessionName("A")});
+    references(z, {"A"});
+    const KsObjBin* oldTarget = StandIn::bin("A");
+
+    setActingLister(
+        [this] {
+            sys->deleteDocument("A");
+            sys->createDocument("A");
+        },
+        {"A"}, true);
+    rebuild(z);
+    ASSERT_EQ(StandIn::bin("A"), oldTarget) << "the newcomer took the freed record's address";
+    EXPECT_EQ(holders("A"), 1) << "the new A's Database only";
+    EXPECT_TRUE(z->isReferencedModified());
+    expectNothingLeftAfterClear();
+}
+
 // A renamed bin keeps only its own Database's count, and goes with it.
 TEST_F(ActingCallbacks, BinRenamedByTheListerIsNotHeldUnderItsOldEntry) {
     ds::Document* z = sys->createDocument("Z");
