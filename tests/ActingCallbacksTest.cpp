@@ -195,6 +195,51 @@ TEST_F(ActingCallbacks, HoldIsNotTakenAgainOnANewcomerOfTheSameNameAndAddress) {
     expectNothingLeftAfterClear();
 }
 
+// Z references P's backup bin; its lister renames P in place, then throws.
+// The backup, whose hold the rebuild gave back for now, keeps its name, so
+// that the hold is taken again on it.
+TEST_F(ActingCallbacks, BackupWhoseHoldTheRebuildGaveBackKeepsItsName) {
+    ds::Document* z = sys->createDocument("Z");
+    ASSERT_TRUE(z && sys->createDocument("P"));
+    const std::string backup = StandIn::backupName("P");
+    StandIn::mapBin(backup);
+    references(z, {backup});
+    setActingLister([this] { sys->renameDocument("P", "C"); }, {}, true);
+    rebuild(z);
+    ASSERT_TRUE(mapped("C"));
+    EXPECT_EQ(holders(backup), 1) << "Z's hold, taken again";
+    EXPECT_FALSE(mapped(StandIn::backupName("C")));
+    expectNothingLeftAfterClear();
+}
+
+// A record the library knew that left memory behind its back: a newcomer at
+// its address under another name does not inherit its role.
+TEST_F(ActingCallbacks, NewcomerAtALeftoverAddressDoesNotInheritItsRole) {
+    StandIn::Contract settings = StandIn::contract();
+    settings.reuse_addresses = true;
+    StandIn::setContract(settings);
+    const std::string session = StandIn::sessionName("T");
+    ds::Document* z = sys->createDocument("Z");
+    ASSERT_TRUE(z && sys->createDocument("T"));
+    references(z, {session});
+    ASSERT_TRUE(sys->deleteDocument("T"));
+    KgOm = z->object();
+    z->update(kRelease);  // T's session bin stays with no holder
+    KgOm = KgOg;
+    ASSERT_EQ(holders(session), 0);
+    StandIn::mapBin(StandIn::sessionName("X"));  // X's buffer is there already
+    StandIn::dropBin(session);                    // behind the library's back
+
+    ds::Document* x = sys->createDocument("C:\\one\\X");  // its target takes the address
+    ASSERT_TRUE(x && x->targetDatabase());
+    auto twin = std::make_unique<ds::Document>("D:\\two\\X");
+    EXPECT_EQ(twin->targetDatabase() ? twin->targetDatabase()->object() : nullptr,
+              x->targetDatabase()->object())
+        << "the twin shares X's target: an ordinary bin";
+    twin.reset();
+    expectNothingLeftAfterClear();
+}
+
 // A renamed bin keeps only its own Database's count, and goes with it.
 TEST_F(ActingCallbacks, BinRenamedByTheListerIsNotHeldUnderItsOldEntry) {
     ds::Document* z = sys->createDocument("Z");
@@ -232,7 +277,8 @@ TEST_F(ActingCallbacks, ListerRenamingItsDocumentLeavesTheSharedTargetExact) {
 // the lister hands the target over once more.
 struct HandOverInLister {
     const char* label;
-    bool again;  // a second hand-over, from B to Q
+    bool again;   // a second hand-over, from B to Q
+    bool throws;  // the lister throws after the hand-overs
     std::vector<std::pair<std::string, int>> holders;
 };
 
@@ -258,7 +304,7 @@ TEST_P(ListerHandsTheTargetOver, OntoABinTheDocumentReferences) {
                 ASSERT_TRUE(z->rename("Q"));  // B is shared with Y's reference: handed over
             }
         },
-        {"B"}, false);
+        {"B"}, GetParam().throws);
     rebuild(z);
     for (const auto& expected : GetParam().holders)
         EXPECT_EQ(holders(expected.first), expected.second) << expected.first;
@@ -268,8 +314,11 @@ TEST_P(ListerHandsTheTargetOver, OntoABinTheDocumentReferences) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ListerHandsTheTargetOver,
-    ::testing::Values(HandOverInLister{"Once", false, {{"B", 2}, {"Z", 1}}},
-                      HandOverInLister{"Twice", true, {{"B", 2}, {"Q", 1}, {"Z", 1}}}),
+    ::testing::Values(HandOverInLister{"Once", false, false, {{"B", 2}, {"Z", 1}}},
+                      HandOverInLister{"Twice", true, false, {{"B", 2}, {"Q", 1}, {"Z", 1}}},
+                      // The old entry of B is kept, but B is Z's own target now.
+                      HandOverInLister{"OnceThenThrows", false, true, {{"B", 2}, {"Z", 1}}},
+                      HandOverInLister{"TwiceThenThrows", true, true, {{"B", 2}, {"Q", 1}, {"Z", 1}}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // --- a hand-over onto a bin the document references ---------------------------
@@ -386,7 +435,12 @@ TEST_P(Roles, RenameOntoTheNameItsOwnTargetLeaves) {
     const std::uint64_t data = serialOf(session);
     const std::uint64_t buffer = serialOf(StandIn::sessionName(session));
 
+    StandIn::setJournal(true);
     ASSERT_TRUE(x->rename("T"));
+    StandIn::setJournal(false);
+    EXPECT_EQ(StandIn::journalTexts("OmBinRemove"),
+              (Names{session, StandIn::sessionName(session)}))
+        << "the target leaves the name before the buffer takes it";
     EXPECT_STREQ(x->name(), "T");
     EXPECT_EQ(serialOf("T"), data) << "the target, renamed in place";
     EXPECT_EQ(serialOf(session), buffer) << "the buffer, under T's session name";
