@@ -277,7 +277,8 @@ std::vector<Step> scenario() {
 
 // Operations over names that collide across roles: a held backup, a
 // referenced target handed over, a bin that leaves memory and a newcomer of
-// its name, names cut to 255 bytes, a rename refused.
+// its name, names cut to 255 bytes, a rename refused, and listers that
+// delete, rename, create or rebuild before they answer or throw.
 std::vector<Step> collidingScenario() {
     const char* const labels[] = {"create A",
                                   "create Z",
@@ -305,6 +306,17 @@ std::vector<Step> collidingScenario() {
                                   "Z releases its references",
                                   "delete Z",
                                   "rename L255 A",
+                                  "create Z",
+                                  "create A",
+                                  "Z references A; its lister renames A to C, then throws",
+                                  "create D:\\two\\Z",
+                                  "Z references A and B; its lister renames Z to B",
+                                  "create A",
+                                  "Z references B; its lister makes A reference A and B",
+                                  "Z references A; its lister deletes A and creates B, then throws",
+                                  "Z references C and A's session bin",
+                                  "rename Z C",
+                                  "Z references A; its lister deletes Z and clears",
                                   "clear"};
     std::vector<Step> steps{
         {"init", nullptr, [](World& w) { lib([&] { w.sys->init(); }); }, nullptr}};
