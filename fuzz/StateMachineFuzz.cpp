@@ -38,19 +38,24 @@ using Fuzz::Role;
 using Proof::SystemModel;
 namespace ds = TALVOR::KELM::Ds;
 
-// Operations run without a violation, and violations, over the process.
+// Operations run without a violation, violations, and the host actions that
+// listeners and listers ran in the middle of an operation, over the process.
 unsigned long long g_operations = 0;
 unsigned long long g_violations = 0;
+unsigned long long g_listener_actions = 0;
+unsigned long long g_lister_actions = 0;
 
 // Prints this process' totals and appends them to DS_FUZZ_TOTALS, so that
 // a run of several workers can sum them.
 void reportTotals() {
-    std::fprintf(stderr, "fuzz: %llu operations, %llu violations\n", g_operations, g_violations);
+    std::fprintf(stderr, "fuzz: %llu operations, %llu violations, %llu listener and %llu lister actions\n",
+                 g_operations, g_violations, g_listener_actions, g_lister_actions);
     const char* path = std::getenv("DS_FUZZ_TOTALS");
     if (!path || !*path)
         return;
     if (std::FILE* totals = std::fopen(path, "a")) {
-        std::fprintf(totals, "%llu %llu\n", g_operations, g_violations);
+        std::fprintf(totals, "%llu %llu %llu %llu\n", g_operations, g_violations, g_listener_actions,
+                     g_lister_actions);
         std::fclose(totals);
     }
 }
@@ -261,6 +266,16 @@ private:
 
     // A host action for one notification.
     std::function<void(ds::Document*)> action(const Name& n, int kind) {
+        auto act = hostAction(n, kind);
+        if (!act)
+            return act;
+        return [act](ds::Document* d) {
+            ++g_listener_actions;
+            act(d);
+        };
+    }
+
+    std::function<void(ds::Document*)> hostAction(const Name& n, int kind) {
         switch (kind) {
         case 0:
             return nullptr;
@@ -296,6 +311,16 @@ private:
     // registry, delete or rename another document, rename the asking
     // document, or rebuild another document's references.
     std::function<void(ds::Document*)> listerAction(int kind) {
+        auto act = listerHostAction(kind);
+        if (!act)
+            return act;
+        return [act](ds::Document* asking) {
+            ++g_lister_actions;
+            act(asking);
+        };
+    }
+
+    std::function<void(ds::Document*)> listerHostAction(int kind) {
         auto other = [this](ds::Document* asking) -> ds::Document* {
             const auto& listed = m_.listedDocs();
             for (auto it = listed.rbegin(); it != listed.rend(); ++it)

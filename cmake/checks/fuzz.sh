@@ -32,8 +32,9 @@ awk '/^VIOLATION/ { shown = 1 } shown && /^$/ { shown = 0 } shown' "$log"
 grep -E 'ERROR|SUMMARY|Test unit written|INFO: exiting' "$log" || true
 touch "$totals"
 violations=$(awk '{ sum += $2 } END { printf "%.0f", sum }' "$totals")
-awk -v workers="$workers" '{ operations += $1; violations += $2 }
-    END { printf "fuzz: total %.0f operations in %d workers, %.0f violations\n", operations, workers, violations }' \
+awk -v workers="$workers" '{ operations += $1; violations += $2; listeners += $3; listers += $4 }
+    END { printf "fuzz: total %.0f operations in %d workers, %.0f violations; callbacks acted %.0f times in listeners, %.0f in listers\n",
+          operations, workers, violations, listeners, listers }' \
     "$totals"
 [ "$violations" = 0 ] || [ "$rc" != 0 ] || rc=1
 if [ "$rc" != 0 ]; then
