@@ -465,6 +465,30 @@ TEST_P(Roles, RenameOntoTheNameASharedTargetKeepsIsRefused) {
     expectNothingLeftAfterClear();
 }
 
+// The target bears the buffer's new session name and the buffer bears the
+// target's new name: the two would swap names, so the rename is refused.
+TEST_P(Roles, RenameThatWouldSwapTheTwoBinsNamesIsRefused) {
+    const std::string buffer = StandIn::sessionName("P");
+    const std::string target = StandIn::sessionName(buffer);
+    ds::Document* p = sys->createDocument("P");
+    ds::Document* z = sys->createDocument("Z");
+    ASSERT_TRUE(p && z);
+    references(z, {buffer});             // the buffer is shared: it keeps its name
+    ASSERT_TRUE(p->rename(target.c_str()));  // the target, alone, takes the new name
+    KgOm = z->object();
+    z->update(kRelease);
+    KgOm = KgOg;
+    ASSERT_EQ(OmNameGet(p->bufferDatabase()->object()), buffer);
+    ASSERT_EQ(OmNameGet(p->targetDatabase()->object()), target);
+    const auto before = StandIn::mappedBins();
+
+    EXPECT_FALSE(p->rename(buffer.c_str()));
+    EXPECT_EQ(StandIn::mappedBins(), before);
+    EXPECT_EQ(holders(buffer), 1);
+    EXPECT_EQ(holders(target), 1);
+    expectNothingLeftAfterClear();
+}
+
 INSTANTIATE_TEST_SUITE_P(SessionNames, Roles, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Plain" : "Default"; });
 
