@@ -408,9 +408,12 @@ private:
             break;
         }
         case Op::MapFree: {
+            // As for stored bins: a session bin the library did not make
+            // cannot be told from an ordinary one, so none is mapped free.
             Name n = name();
-            note("free bin %s", shown(n).c_str());
-            if (!n.null && !n.text.empty())
+            const bool session = !n.null && isSessionName(Proof::tableKey(n.text));
+            note("free bin %s%s", shown(n).c_str(), session ? " (a session name, not mapped)" : "");
+            if (!n.null && !n.text.empty() && !session)
                 StandIn::mapBin(n.text);
             break;
         }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -78,6 +79,15 @@ struct OwnDeletion {
     bool clear;  // clearDocuments instead of deleteDocument
 };
 
+// Cases print as their labels (not their bytes, padding included).
+template <class Case>
+void printLabel(const Case& test_case, std::ostream* out) {
+    *out << test_case.label;
+}
+void PrintTo(const OwnDeletion& test_case, std::ostream* out) {
+    printLabel(test_case, out);
+}
+
 class ListerDeletesItsOwnDocument : public ActingCallbacks,
                                     public ::testing::WithParamInterface<OwnDeletion> {};
 
@@ -119,6 +129,10 @@ struct ChangeThenThrow {
     std::vector<std::pair<std::string, int>> holders;  // bin -> map_count afterwards (-1: gone)
     bool modified;                                      // Z's isReferencedModified afterwards
 };
+
+void PrintTo(const ChangeThenThrow& test_case, std::ostream* out) {
+    printLabel(test_case, out);
+}
 
 class ListerChangesAReferencedBin : public ActingCallbacks,
                                     public ::testing::WithParamInterface<ChangeThenThrow> {};
@@ -281,6 +295,10 @@ struct HandOverInLister {
     bool throws;  // the lister throws after the hand-overs
     std::vector<std::pair<std::string, int>> holders;
 };
+
+void PrintTo(const HandOverInLister& test_case, std::ostream* out) {
+    printLabel(test_case, out);
+}
 
 class ListerHandsTheTargetOver : public ActingCallbacks,
                                  public ::testing::WithParamInterface<HandOverInLister> {};
