@@ -166,7 +166,7 @@ public:
         restore_ = false;
         for (auto& entry : d_.referenced_bins) {
             Reference& reference = entry.second;
-            if (!reference.given_back && reference.hold.bin &&
+            if (!reference.given_back && reference.hold.bin && reference.hold.generation != 0 &&
                 !Ledger::giveBack(reference.hold, findBin(entry.first.c_str()), true))
                 reference.hold.generation = 0;
             reference.given_back = false;
