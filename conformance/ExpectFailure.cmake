@@ -1,7 +1,8 @@
 # Runs PROGRAM (under EMULATOR, when set) with ARGS and passes only when it
-# exits non-zero and its output holds EXPECTED: a rule's failure line
-# ("FAIL <rule>:") when EXPECTED is a rule name, else the text itself.
-#   cmake -DPROGRAM=... [-DEMULATOR=...] [-DARGS=a;b] -DEXPECTED=... -P ExpectFailure.cmake
+# exits non-zero (exactly STATUS, when given) and its output holds
+# EXPECTED: a rule's failure line ("FAIL <rule>:") when EXPECTED is a rule
+# name, else the text itself.
+#   cmake -DPROGRAM=... [-DEMULATOR=...] [-DARGS=a;b] [-DSTATUS=n] -DEXPECTED=... -P ExpectFailure.cmake
 if(NOT PROGRAM OR NOT EXPECTED)
     message(FATAL_ERROR "ExpectFailure.cmake needs PROGRAM and EXPECTED")
 endif()
@@ -10,6 +11,9 @@ execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${ARGS}
 message("${output}")
 if(status STREQUAL "0")
     message(FATAL_ERROR "exited 0: the broken setting went unnoticed")
+endif()
+if(DEFINED STATUS AND NOT status STREQUAL "${STATUS}")
+    message(FATAL_ERROR "exited ${status}, not ${STATUS}")
 endif()
 if(EXPECTED MATCHES "^[a-z0-9-]+$")
     set(wanted "FAIL ${EXPECTED}:")
