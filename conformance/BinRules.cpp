@@ -227,16 +227,19 @@ void checkLocateResult(Verdict& v, const Options& options) {
 }
 
 void checkBadBinSetting(Verdict& v, const Options&) {
-    // Two different settings in turn, so that a call returning the setting
-    // it was given cannot pass for one returning the setting it replaced.
+    // Different settings in turn, so that a call returning the setting it
+    // was given, or always the same one, cannot pass for one returning the
+    // setting it replaced; the last puts back the one found.
     const int found = OmDocXnIgnoreBadBin(1);
-    const int afterOne = OmDocXnIgnoreBadBin(0);
-    const int afterZero = OmDocXnIgnoreBadBin(found);
-    v.check(afterOne == 1, "OmDocXnIgnoreBadBin(0) after (1) returned " +
-                               std::to_string(afterOne) + ", not the 1 it replaced");
-    v.check(afterZero == 0, "OmDocXnIgnoreBadBin(" + std::to_string(found) +
-                                ") after (0) returned " + std::to_string(afterZero) +
-                                ", not the 0 it replaced");
+    int previous = 1;
+    for (int setting : {0, 1, found}) {
+        const int replaced = OmDocXnIgnoreBadBin(setting);
+        v.check(replaced == previous, "OmDocXnIgnoreBadBin(" + std::to_string(setting) +
+                                          ") after (" + std::to_string(previous) +
+                                          ") returned " + std::to_string(replaced) +
+                                          ", not the setting it replaced");
+        previous = setting;
+    }
 }
 
 void checkLocatedSession(Verdict& v, const Options& options) {

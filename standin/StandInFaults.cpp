@@ -40,6 +40,7 @@ constexpr Named kFaults[] = {
     {"buf-init-counts", Fault::BufInitCounts},
     {"name-get-shared", Fault::NameGetShared},
     {"backup-name-varies", Fault::BackupNameVaries},
+    {"backup-name-stale", Fault::BackupNameStale},
     {"session-name-varies", Fault::SessionNameVaries},
     {"globals-moved", Fault::GlobalsMoved},
     {"file-close-detaches", Fault::FileCloseDetaches},

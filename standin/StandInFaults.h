@@ -30,6 +30,7 @@ enum class Fault {
     BufInitCounts,            ///< "buf-init-counts": OmDocBufInit adds one to the bin it adopts
     NameGetShared,            ///< "name-get-shared": OmNameGet's text is one buffer for all bins
     BackupNameVaries,         ///< "backup-name-varies": the backup name depends on the record
+    BackupNameStale,          ///< "backup-name-stale": the backup name is the one made, not borne
     SessionNameVaries,        ///< "session-name-varies": the session name avoids a bin in memory
     GlobalsMoved,             ///< "globals-moved": OmDocXnlListDelete makes its record KgOm
     FileCloseDetaches,        ///< "file-close-detaches": OmBinFileClose takes the bin out of the table

@@ -26,6 +26,7 @@ namespace {
 struct Bin : KsObjBin {
     char name[KELM_NAME_SIZE];
     char removed_as[KELM_NAME_SIZE];  // the name OmBinRemove last took it out under
+    char made_as[KELM_NAME_SIZE];     // the name it was made under
     bool file_open;
     bool session;          // made as a session bin: the object manager's own mark
     std::uint64_t serial;  // identity of the record; never reused
@@ -258,6 +259,7 @@ Bin* newBin(const std::string& name) noexcept {
         if (StandInFaults::on(StandInFaults::Fault::CreatedCountOne))
             bin->map_count = 1;
         copyText(bin->name, name.c_str(), KELM_NAME_SIZE);
+        copyText(bin->made_as, name.c_str(), KELM_NAME_SIZE);
         bin->file_open = true;
         markSession(bin.get(), isSessionName(bin->name));
         copyText(bin->source_path, ("D:\\store\\" + name).c_str(), KELM_NAME_SIZE);
@@ -638,7 +640,8 @@ int KELM_CDECL OmBinBakBinName(KsObjBin* b, char* buffer, int size) {
     const StandIn::PlatformCall call;
     StandIn::record("OmBinBakBinName", nameOf(b));
     touch(b);
-    std::string backup = backupOf(nameOf(b));
+    const bool stale = b && StandInFaults::on(StandInFaults::Fault::BackupNameStale);
+    std::string backup = backupOf(stale ? static_cast<Bin*>(b)->made_as : nameOf(b));
     if (b && StandInFaults::on(StandInFaults::Fault::BackupNameVaries))
         backup += "." + std::to_string(static_cast<Bin*>(b)->serial);
     copyName(buffer, backup.c_str(), size, StandInFaults::Fault::BackupNameUnterminated);
