@@ -195,6 +195,39 @@ void checkUnmapReleases(Verdict& v, const Options&) {
             "a bin made again after OmBinUnMap starts with map_count " + countText(again.get()));
 }
 
+namespace {
+
+// Locates the bin `name`, in storage and not in memory (`label` says which
+// one), and checks what the library relies on of a located bin: 0 and the
+// bin, bearing the name, in memory, at map_count 0, and `adopt` (the
+// library's adoption call, `adoptCall`) leaving the count alone.
+template <class Adopt>
+void checkLocated(Verdict& v, const std::string& name, const std::string& label,
+                  const char* adoptCall, Adopt adopt) {
+    const std::string what = "OmBinLocate(" + quoted(name.c_str()) + ")";
+    if (!v.check(binInMemory(name) == nullptr, label + " is in memory already"))
+        return;
+    KsObjBin* bin = nullptr;
+    const int result = OmBinLocate(name.c_str(), 0, &bin);
+    const ScratchBin located(result == 0 ? bin : nullptr);
+    if (!v.check(result == 0 && bin,
+                 what + " returned " + std::to_string(result) + (bin ? "" : " and no bin")))
+        return;
+    v.check(bin->map_count == 0, what + " gave a bin with map_count " + countText(bin) + ", not 0");
+    const char* borne = OmNameGet(bin);
+    v.check(borne && name.compare(0, KELM_NAME_SIZE - 1, borne) == 0,
+            what + " gave a bin named " + quoted(borne));
+    v.check(binInMemory(name) == bin, "OmBinPtr does not find the bin " + what + " gave");
+    const std::int32_t count = bin->map_count;
+    adopt(bin);
+    v.check(bin->map_count == count, std::string(adoptCall) + " of " + label +
+                                         ", located, changed map_count from " +
+                                         std::to_string(count) + " to " + countText(bin) +
+                                         ": the bin stays mapped after its document goes");
+}
+
+}  // namespace
+
 void checkLocateResult(Verdict& v, const Options& options) {
     KsObjBin* none = nullptr;
     const int missing = OmBinLocate("DsCheckNeverStored", 0, &none);
@@ -202,28 +235,19 @@ void checkLocateResult(Verdict& v, const Options& options) {
     const ScratchBin wronglyLocated(missing == 0 ? none : nullptr);
     if (options.stored.empty())
         return v.unchecked("no --stored name: a located bin was not checked");
-    for (const std::string& name : options.stored) {
-        const std::string what = "OmBinLocate(" + quoted(name.c_str()) + ")";
-        if (!v.check(binInMemory(name) == nullptr,
-                     "the --stored bin " + quoted(name.c_str()) + " is in memory already"))
-            continue;
-        KsObjBin* bin = nullptr;
-        const int result = OmBinLocate(name.c_str(), 0, &bin);
-        const ScratchBin located(result == 0 ? bin : nullptr);
-        if (!v.check(result == 0 && bin,
-                     what + " returned " + std::to_string(result) + (bin ? "" : " and no bin")))
-            continue;
-        v.check(bin->map_count == 0,
-                what + " gave a bin with map_count " + countText(bin) + ", not 0");
-        const char* borne = OmNameGet(bin);
-        v.check(borne && name.compare(0, KELM_NAME_SIZE - 1, borne) == 0,
-                what + " gave a bin named " + quoted(borne));
-        v.check(binInMemory(name) == bin, "OmBinPtr does not find the bin " + what + " gave");
-        const std::int32_t count = bin->map_count;
-        OmDocBinInit(bin);
-        v.check(bin->map_count == count, "OmDocBinInit of a located bin changed map_count from " +
-                                             std::to_string(count) + " to " + countText(bin));
-    }
+    for (const std::string& name : options.stored)
+        checkLocated(v, name, "the --stored bin " + quoted(name.c_str()), "OmDocBinInit",
+                     [](KsObjBin* bin) { OmDocBinInit(bin); });
+}
+
+void checkLocatedSession(Verdict& v, const Options& options) {
+    if (options.storedSessions.empty())
+        return v.unchecked("no --stored-session name: a located session bin was not checked");
+    for (const std::string& document : options.storedSessions)
+        checkLocated(v, sessionNameOf(document),
+                     "the session bin of the --stored-session document " +
+                         quoted(document.c_str()),
+                     "OmDocBufInit", [](KsObjBin* bin) { OmDocBufInit(bin); });
 }
 
 void checkBadBinSetting(Verdict& v, const Options&) {
@@ -239,38 +263,6 @@ void checkBadBinSetting(Verdict& v, const Options&) {
                                           ") returned " + std::to_string(replaced) +
                                           ", not the setting it replaced");
         previous = setting;
-    }
-}
-
-void checkLocatedSession(Verdict& v, const Options& options) {
-    if (options.storedSessions.empty())
-        return v.unchecked("no --stored-session name: a located session bin was not checked");
-    for (const std::string& document : options.storedSessions) {
-        char ses_name[KELM_NAME_SIZE] = {};
-        char ses_path[KELM_NAME_SIZE] = {};
-        OmDocBufPath(document.c_str(), ses_name, KELM_NAME_SIZE, ses_path, KELM_NAME_SIZE);
-        ses_name[KELM_NAME_SIZE - 1] = '\0';
-        const std::string what = "OmBinLocate of the session name " + quoted(ses_name) + " of " +
-                                 quoted(document.c_str());
-        if (!v.check(binInMemory(ses_name) == nullptr,
-                     "the session bin of the --stored-session document " +
-                         quoted(document.c_str()) + " is in memory already"))
-            continue;
-        KsObjBin* bin = nullptr;
-        const int result = OmBinLocate(ses_name, 0, &bin);
-        const ScratchBin located(result == 0 ? bin : nullptr);
-        if (!v.check(result == 0 && bin,
-                     what + " returned " + std::to_string(result) + (bin ? "" : " and no bin")))
-            continue;
-        v.check(bin->map_count == 0,
-                what + " gave a bin with map_count " + countText(bin) + ", not 0");
-        v.check(binInMemory(ses_name) == bin, "OmBinPtr does not find the bin " + what + " gave");
-        const std::int32_t count = bin->map_count;
-        OmDocBufInit(bin);
-        v.check(bin->map_count == count,
-                "OmDocBufInit of a located session bin changed map_count from " +
-                    std::to_string(count) + " to " + countText(bin) +
-                    ": the bin stays mapped after its document goes");
     }
 }
 

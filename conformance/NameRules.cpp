@@ -182,14 +182,6 @@ void checkNameTextStable(Verdict& v, const Options&) {
 
 namespace {
 
-std::string sessionNameOf(const std::string& document) {
-    char ses_name[KELM_NAME_SIZE] = {};
-    char ses_path[KELM_NAME_SIZE] = {};
-    OmDocBufPath(document.c_str(), ses_name, KELM_NAME_SIZE, ses_path, KELM_NAME_SIZE);
-    ses_name[KELM_NAME_SIZE - 1] = '\0';
-    return ses_name;
-}
-
 std::string backupNameOf(KsObjBin* bin) {
     char bak_name[KELM_NAME_SIZE] = {};
     OmBinBakBinName(bin, bak_name, KELM_NAME_SIZE);

@@ -3,8 +3,6 @@
 // each of the settings that play another object manager does what it says.
 #include "Fixture.h"
 
-#include <gmock/gmock.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -183,9 +181,9 @@ TEST_P(StandInSettingTest, OpaqueRecordsRewriteTheReservedBytesAtEveryCall) {
     if (opaque) {
         EXPECT_GT(bufferMarks.size() + targetMarks.size(), 2u) << "the session mark is kept";
     } else {
-        EXPECT_THAT(bufferMarks, ::testing::ElementsAre(1));
-        EXPECT_THAT(targetMarks, ::testing::ElementsAre(0));
-        EXPECT_THAT(reservedBytes(*target), ::testing::ContainerEq(zero));
+        EXPECT_EQ(bufferMarks, std::set<int>{1});
+        EXPECT_EQ(targetMarks, std::set<int>{0});
+        EXPECT_EQ(reservedBytes(*target), zero);
     }
     KsObjDoc record{};
     const std::vector<std::uint8_t> untouched = reservedBytes(record);
