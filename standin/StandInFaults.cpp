@@ -34,6 +34,7 @@ constexpr Named kFaults[] = {
     {"unmap-takes-backup", Fault::UnmapTakesBackup},
     {"unmap-name-freed", Fault::UnmapNameFreed},
     {"locate-any", Fault::LocateAny},
+    {"located-named-by-path", Fault::LocatedNamedByPath},
     {"bad-bin-no-previous", Fault::BadBinNoPrevious},
     {"backup-name-unterminated", Fault::BackupNameUnterminated},
     {"session-name-unterminated", Fault::SessionNameUnterminated},

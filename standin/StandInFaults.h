@@ -24,6 +24,7 @@ enum class Fault {
     UnmapTakesBackup,         ///< "unmap-takes-backup": OmBinUnMap unmaps the bin's backup too
     UnmapNameFreed,           ///< "unmap-name-freed": OmBinUnMap reads its name after freeing the record
     LocateAny,                ///< "locate-any": OmBinLocate makes a bin for any name
+    LocatedNamedByPath,       ///< "located-named-by-path": a located bin bears its file's path
     BadBinNoPrevious,         ///< "bad-bin-no-previous": OmDocXnIgnoreBadBin returns the new setting
     BackupNameUnterminated,   ///< "backup-name-unterminated": a long backup name fills the buffer, no NUL
     SessionNameUnterminated,  ///< "session-name-unterminated": likewise for OmDocBufPath

@@ -533,6 +533,8 @@ int KELM_CDECL OmBinLocate(const char* name, int, KsObjBin** out) {
     Bin* b = newBin(name);
     if (!b)
         return 1;
+    if (StandInFaults::on(StandInFaults::Fault::LocatedNamedByPath))
+        copyText(b->name, b->source_path, KELM_NAME_SIZE);
     touch(b);
     if (out)
         *out = b;
