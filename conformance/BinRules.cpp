@@ -1,7 +1,10 @@
 // Rules of bins: the library's own count, the table of bins in memory,
 // unmapping, locating, and the bad-bin setting.
+#include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "KelmOm.h"
 #include "Rules.h"
@@ -125,6 +128,8 @@ void checkCountUntouched(Verdict& v, const Options&) {
         expectCounts("OmDocNewBin of another bin");
     }
     expectCounts("OmBinUnMap of another bin");
+    OmDocBufInit(b);
+    expectCounts("OmDocBufInit");
     OmDocBinInit(t);
     expectCounts("OmDocBinInit");
     KsObjDoc record{};
@@ -190,45 +195,156 @@ void checkUnmapReleases(Verdict& v, const Options&) {
             "a bin made again after OmBinUnMap starts with map_count " + countText(again.get()));
 }
 
+namespace {
+
+// Locates the bin `name`, in storage and not in memory (`label` says which
+// one), and checks what the library relies on of a located bin: 0 and the
+// bin, bearing the name, in memory, at map_count 0, and `adopt` (the
+// library's adoption call, `adoptCall`) leaving the count alone.
+template <class Adopt>
+void checkLocated(Verdict& v, const std::string& name, const std::string& label,
+                  const char* adoptCall, Adopt adopt) {
+    const std::string what = "OmBinLocate(" + quoted(name.c_str()) + ")";
+    if (!v.check(binInMemory(name) == nullptr, label + " is in memory already"))
+        return;
+    KsObjBin* bin = nullptr;
+    const int result = OmBinLocate(name.c_str(), 0, &bin);
+    const ScratchBin located(result == 0 ? bin : nullptr);
+    if (!v.check(result == 0 && bin,
+                 what + " returned " + std::to_string(result) + (bin ? "" : " and no bin")))
+        return;
+    v.check(bin->map_count == 0, what + " gave a bin with map_count " + countText(bin) + ", not 0");
+    const char* borne = OmNameGet(bin);
+    v.check(borne && name.compare(0, KELM_NAME_SIZE - 1, borne) == 0,
+            what + " gave a bin named " + quoted(borne));
+    v.check(binInMemory(name) == bin, "OmBinPtr does not find the bin " + what + " gave");
+    const std::int32_t count = bin->map_count;
+    adopt(bin);
+    v.check(bin->map_count == count, std::string(adoptCall) + " of " + label +
+                                         ", located, changed map_count from " +
+                                         std::to_string(count) + " to " + countText(bin) +
+                                         ": the bin stays mapped after its document goes");
+}
+
+}  // namespace
+
 void checkLocateResult(Verdict& v, const Options& options) {
     KsObjBin* none = nullptr;
     const int missing = OmBinLocate("DsCheckNeverStored", 0, &none);
     v.check(missing != 0, "OmBinLocate of a name not in storage returned 0");
     const ScratchBin wronglyLocated(missing == 0 ? none : nullptr);
     if (options.stored.empty())
-        return v.note("no --stored name: a located bin was not checked");
-    for (const std::string& name : options.stored) {
-        const std::string what = "OmBinLocate(" + quoted(name.c_str()) + ")";
-        if (!v.check(binInMemory(name) == nullptr,
-                     "the --stored bin " + quoted(name.c_str()) + " is in memory already"))
-            continue;
-        KsObjBin* bin = nullptr;
-        const int result = OmBinLocate(name.c_str(), 0, &bin);
-        const ScratchBin located(result == 0 ? bin : nullptr);
-        if (!v.check(result == 0 && bin,
-                     what + " returned " + std::to_string(result) + (bin ? "" : " and no bin")))
-            continue;
-        v.check(bin->map_count == 0,
-                what + " gave a bin with map_count " + countText(bin) + ", not 0");
-        const char* borne = OmNameGet(bin);
-        v.check(borne && name.compare(0, KELM_NAME_SIZE - 1, borne) == 0,
-                what + " gave a bin named " + quoted(borne));
-        v.check(binInMemory(name) == bin, "OmBinPtr does not find the bin " + what + " gave");
-        const std::int32_t count = bin->map_count;
-        OmDocBinInit(bin);
-        v.check(bin->map_count == count, "OmDocBinInit of a located bin changed map_count from " +
-                                             std::to_string(count) + " to " + countText(bin));
-    }
+        return v.unchecked("no --stored name: a located bin was not checked");
+    for (const std::string& name : options.stored)
+        checkLocated(v, name, "the --stored bin " + quoted(name.c_str()), "OmDocBinInit",
+                     [](KsObjBin* bin) { OmDocBinInit(bin); });
+}
+
+void checkLocatedSession(Verdict& v, const Options& options) {
+    if (options.storedSessions.empty())
+        return v.unchecked("no --stored-session name: a located session bin was not checked");
+    for (const std::string& document : options.storedSessions)
+        checkLocated(v, sessionNameOf(document),
+                     "the session bin of the --stored-session document " +
+                         quoted(document.c_str()),
+                     "OmDocBufInit", [](KsObjBin* bin) { OmDocBufInit(bin); });
 }
 
 void checkBadBinSetting(Verdict& v, const Options&) {
-    const int previous = OmDocXnIgnoreBadBin(1);
-    const int replaced = OmDocXnIgnoreBadBin(previous);
-    v.check(replaced == 1, "OmDocXnIgnoreBadBin(" + std::to_string(previous) +
-                               ") after (1) returned " + std::to_string(replaced) +
-                               ", not the 1 it replaced");
-    const int restored = OmDocXnIgnoreBadBin(previous);
-    v.check(restored == previous, "OmDocXnIgnoreBadBin did not keep the setting " +
-                                      std::to_string(previous) + " (returned " +
-                                      std::to_string(restored) + ")");
+    // Different settings in turn, so that a call returning the setting it
+    // was given, or always the same one, cannot pass for one returning the
+    // setting it replaced; the last puts back the one found.
+    const int found = OmDocXnIgnoreBadBin(1);
+    int previous = 1;
+    for (int setting : {0, 1, found}) {
+        const int replaced = OmDocXnIgnoreBadBin(setting);
+        v.check(replaced == previous, "OmDocXnIgnoreBadBin(" + std::to_string(setting) +
+                                          ") after (" + std::to_string(previous) +
+                                          ") returned " + std::to_string(replaced) +
+                                          ", not the setting it replaced");
+        previous = setting;
+    }
+}
+
+void checkUnmapSparesBackup(Verdict& v, const Options&) {
+    const std::string name = "DsCheckSpare";
+    ScratchBin target = newTargetBin(v, name);
+    if (!target)
+        return;
+    char bak_name[KELM_NAME_SIZE] = {};
+    OmBinBakBinName(target.get(), bak_name, KELM_NAME_SIZE);
+    bak_name[KELM_NAME_SIZE - 1] = '\0';
+    if (!v.check(bak_name[0] != '\0' && name != bak_name,
+                 "the backup name of " + quoted(name.c_str()) + " is " + quoted(bak_name)))
+        return;
+    ScratchBin backup = newTargetBin(v, bak_name);
+    if (!backup)
+        return;
+    OmBinUnMap(name.c_str(), 0);
+    target.forget();
+    if (!v.check(binInMemory(bak_name) == backup.get(),
+                 "OmBinUnMap(" + quoted(name.c_str()) + ") took its backup bin " +
+                     quoted(bak_name) +
+                     " out of memory too: the document named like the backup loses its target"))
+        backup.forget();  // no longer the object manager's to give back
+}
+
+void checkUnmapOwnName(Verdict& v, const Options&) {
+    const std::string name = "DsCheckUnmapOwn";
+    const std::string other = "DsCheckUnmapOwnBystander";
+    ScratchBin target = newTargetBin(v, name);
+    const ScratchBin bystander = newTargetBin(v, other);
+    if (!target || !bystander)
+        return;
+    KsObjBin* const bin = target.get();
+    OmBinUnMap(OmNameGet(bin), 0);
+    if (binInMemory(name) == bin) {
+        v.fail("OmBinUnMap(OmNameGet(bin)) left the bin in memory: it reads the name after "
+               "freeing the record that holds it");
+        OmNameSet(bin, name.c_str());  // so that the guard can unmap it
+    } else {
+        target.forget();
+        v.check(binInMemory(name) == nullptr,
+                "after OmBinUnMap(OmNameGet(bin)) another bin bears the name");
+    }
+    v.check(binInMemory(other) == bystander.get(),
+            "OmBinUnMap(OmNameGet(bin)) took another bin out of memory");
+}
+
+void checkFreedAddressFresh(Verdict& v, const Options&) {
+    // Records freed with a count the library may leave on them (a bin the
+    // application unmapped behind its back), then as many bins made again.
+    constexpr int kRecords = 32;
+    constexpr std::int32_t kLeftCount = 9;
+    std::set<std::uintptr_t> freed;
+    for (int i = 0; i < kRecords; ++i) {
+        const std::string name = "DsCheckFreed" + std::to_string(i);
+        ScratchBin made = newTargetBin(v, name);
+        if (!made)
+            return;
+        made.get()->map_count = kLeftCount;
+        freed.insert(reinterpret_cast<std::uintptr_t>(made.get()));
+        OmBinUnMap(name.c_str(), 0);
+        made.forget();
+    }
+    std::vector<ScratchBin> again;
+    int reused = 0;
+    for (int i = 0; i < kRecords; ++i) {
+        const std::string name = "DsCheckFreedAgain" + std::to_string(i);
+        again.push_back(newTargetBin(v, name));
+        KsObjBin* const bin = again.back().get();
+        if (!bin || freed.count(reinterpret_cast<std::uintptr_t>(bin)) == 0)
+            continue;
+        ++reused;
+        v.check(bin->map_count == 0,
+                "a bin made at the address of a freed record starts with map_count " +
+                    countText(bin) + ", the freed record's: it is never unmapped");
+        const char* borne = OmNameGet(bin);
+        v.check(borne && name == borne,
+                "a bin made at the address of a freed record bears " + quoted(borne));
+    }
+    if (reused == 0)
+        v.note("no bin of " + std::to_string(kRecords) +
+               " made after as many were unmapped took a freed record's address: "
+               "no record came back to check");
 }

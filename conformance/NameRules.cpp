@@ -129,3 +129,121 @@ void checkSessionNamesBounded(Verdict& v, const Options&) {
             v.check(path.text()[0] != '\0', call + ": the session path is empty");
     }
 }
+
+void checkNameTextStable(Verdict& v, const Options&) {
+    const std::string name = "DsCheckNameText";
+    const std::string otherName = "DsCheckNameTextOther";
+    const ScratchBin target = newTargetBin(v, name);
+    const ScratchBin other = newTargetBin(v, otherName);
+    if (!target || !other)
+        return;
+    KsObjBin* const bin = target.get();
+    // The library passes this text on, and keeps it, across the calls below.
+    const char* const text = OmNameGet(bin);
+    if (!v.check(text && name == text, "OmNameGet of the bin made under " +
+                                           quoted(name.c_str()) + " is " + quoted(text)))
+        return;
+    bool kept = true;
+    auto expectKept = [&](const char* calls) {
+        if (kept)
+            kept = v.check(name == text, std::string("the text OmNameGet gave changed to ") +
+                                             quoted(text) + " after " + calls);
+    };
+    OmNameGet(other.get());
+    expectKept("OmNameGet of another bin");
+    KsObjBin* found = nullptr;
+    OmBinPtr(otherName.c_str(), &found);
+    OmBinPtr("DsCheckNameTextNotInMemory", &found);
+    expectKept("OmBinPtr");
+    char bak_name[KELM_NAME_SIZE] = {};
+    OmBinBakBinName(bin, bak_name, KELM_NAME_SIZE);
+    OmBinBakBinName(other.get(), bak_name, KELM_NAME_SIZE);
+    expectKept("OmBinBakBinName");
+    OmBinFileClose(bin, 1);
+    OmBinFileOpen(bin, 1);
+    expectKept("OmBinFileClose and OmBinFileOpen");
+    char ses_name[KELM_NAME_SIZE] = {};
+    char ses_path[KELM_NAME_SIZE] = {};
+    OmDocBufPath(name.c_str(), ses_name, KELM_NAME_SIZE, ses_path, KELM_NAME_SIZE);
+    expectKept("OmDocBufPath");
+    OmBinModified(name.c_str());
+    int rootFlag = 0;
+    OmBinRootModified(bin, &rootFlag);
+    expectKept("OmBinModified and OmBinRootModified");
+    {
+        const ScratchBin passing = newTargetBin(v, "DsCheckNameTextPassing");
+        if (passing)
+            OmNameGet(passing.get());
+    }
+    expectKept("another bin made, named and unmapped");
+    OmNameGet(bin);
+    expectKept("OmNameGet of the same bin again");
+}
+
+namespace {
+
+std::string backupNameOf(KsObjBin* bin) {
+    char bak_name[KELM_NAME_SIZE] = {};
+    OmBinBakBinName(bin, bak_name, KELM_NAME_SIZE);
+    bak_name[KELM_NAME_SIZE - 1] = '\0';
+    return bak_name;
+}
+
+}  // namespace
+
+void checkNamesPure(Verdict& v, const Options&) {
+    // A session name, whatever is in memory: the library derives it again
+    // for every document of that name and for the rename's clash test.
+    const std::string document = "DsCheckPure";
+    const std::string session = sessionNameOf(document);
+    auto expectSession = [&](const char* when) {
+        const std::string again = sessionNameOf(document);
+        v.check(again == session, "OmDocBufPath of " + quoted(document.c_str()) + " gave " +
+                                      quoted(session.c_str()) + ", then " +
+                                      quoted(again.c_str()) + " " + when);
+    };
+    {
+        std::string madeSession;
+        const ScratchBin buffer = newBufferBin(v, document, madeSession);
+        expectSession("with its session bin in memory");
+        const ScratchBin target = newTargetBin(v, document);
+        expectSession("with its target bin in memory too");
+    }
+    expectSession("once both were unmapped");
+
+    // A backup name, whichever record bears the name: the library unmaps a
+    // backup by the name it derives for the bin that bears the name now.
+    const std::string name = "DsCheckPureBin";
+    std::string backup;
+    {
+        const ScratchBin first = newTargetBin(v, name);
+        if (!first)
+            return;
+        backup = backupNameOf(first.get());
+        const ScratchBin backupBin = newTargetBin(v, backup);
+        const std::string again = backupNameOf(first.get());
+        v.check(again == backup, "OmBinBakBinName of one bin gave " + quoted(backup.c_str()) +
+                                     ", then " + quoted(again.c_str()) +
+                                     " with its backup bin in memory");
+    }
+    {
+        const ScratchBin second = newTargetBin(v, name);
+        if (second) {
+            const std::string again = backupNameOf(second.get());
+            v.check(again == backup,
+                    "OmBinBakBinName of another record under the same name gave " +
+                        quoted(again.c_str()) + ", not " + quoted(backup.c_str()));
+        }
+    }
+    const std::string before = "DsCheckPureRenamed";
+    const ScratchBin renamed = newTargetBin(v, before);
+    if (!renamed)
+        return;
+    OmBinRemove(before.c_str(), 0);
+    OmNameSet(renamed.get(), name.c_str());
+    OmBinMap(renamed.get());
+    const std::string again = backupNameOf(renamed.get());
+    v.check(again == backup, "OmBinBakBinName of a bin renamed to " + quoted(name.c_str()) +
+                                 " gave " + quoted(again.c_str()) + ", not " +
+                                 quoted(backup.c_str()));
+}

@@ -12,6 +12,9 @@ class Verdict;
 struct Options {
     /// Names of ordinary bins in storage and not in memory (--stored).
     std::vector<std::string> stored;
+    /// Document names whose session bins are in storage and not in memory
+    /// (--stored-session).
+    std::vector<std::string> storedSessions;
 };
 
 using RuleCheck = void (*)(Verdict&, const Options&);
@@ -50,10 +53,20 @@ void checkRemoveDetaches(Verdict&, const Options&);
 void checkMapUnderName(Verdict&, const Options&);
 void checkUnmapReleases(Verdict&, const Options&);
 void checkLocateResult(Verdict&, const Options&);
+void checkLocatedSession(Verdict&, const Options&);
+void checkUnmapSparesBackup(Verdict&, const Options&);
+void checkUnmapOwnName(Verdict&, const Options&);
+void checkFreedAddressFresh(Verdict&, const Options&);
 void checkBadBinSetting(Verdict&, const Options&);
+
+// What calls leave alone: the document-record globals, the table and names.
+void checkGlobalsUntouched(Verdict&, const Options&);
+void checkLookupsLeaveState(Verdict&, const Options&);
 
 // Names: finding, the 255-byte cut, bounded texts.
 void checkFindExactBytes(Verdict&, const Options&);
 void checkNameCut255(Verdict&, const Options&);
 void checkBackupNameBounded(Verdict&, const Options&);
 void checkSessionNamesBounded(Verdict&, const Options&);
+void checkNameTextStable(Verdict&, const Options&);
+void checkNamesPure(Verdict&, const Options&);

@@ -27,17 +27,25 @@ ScratchBin newTargetBin(Verdict& verdict, const std::string& name) {
 
 ScratchBin newBufferBin(Verdict& verdict, const std::string& documentName,
                         std::string& sessionName) {
+    std::string sessionPath;
+    sessionName = sessionNameOf(documentName, &sessionPath);
+    KsObjBin* bin = nullptr;
+    const int result = OmDocNewBuf(sessionPath.c_str(), &bin);
+    verdict.check(result == 0 && bin, "OmDocNewBuf(" + quoted(sessionPath.c_str()) +
+                                          ") returned " + std::to_string(result) +
+                                          (bin ? "" : " and no bin"));
+    return ScratchBin(result == 0 ? bin : nullptr);
+}
+
+std::string sessionNameOf(const std::string& documentName, std::string* sessionPath) {
     char ses_name[KELM_NAME_SIZE] = {};
     char ses_path[KELM_NAME_SIZE] = {};
     OmDocBufPath(documentName.c_str(), ses_name, KELM_NAME_SIZE, ses_path, KELM_NAME_SIZE);
     ses_name[KELM_NAME_SIZE - 1] = '\0';
     ses_path[KELM_NAME_SIZE - 1] = '\0';
-    sessionName = ses_name;
-    KsObjBin* bin = nullptr;
-    const int result = OmDocNewBuf(ses_path, &bin);
-    verdict.check(result == 0 && bin, "OmDocNewBuf(" + quoted(ses_path) + ") returned " +
-                                          std::to_string(result) + (bin ? "" : " and no bin"));
-    return ScratchBin(result == 0 ? bin : nullptr);
+    if (sessionPath)
+        *sessionPath = ses_path;
+    return ses_name;
 }
 
 KsObjBin* binInMemory(const std::string& name) {

@@ -40,3 +40,7 @@ ScratchBin newBufferBin(Verdict& verdict, const std::string& documentName,
 
 /// The bin in memory under \p name, or null.
 KsObjBin* binInMemory(const std::string& name);
+
+/// The session bin name OmDocBufPath gives the document \p documentName;
+/// its session path goes to \p sessionPath when given.
+std::string sessionNameOf(const std::string& documentName, std::string* sessionPath = nullptr);

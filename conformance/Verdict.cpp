@@ -1,4 +1,4 @@
-// Prints the failures and notes of one rule, one line each.
+// Prints the failures, notes and unchecked parts of one rule, one line each.
 #include "Verdict.h"
 
 #include <cstdio>
@@ -18,6 +18,11 @@ void Verdict::fail(const std::string& message) {
 
 void Verdict::note(const std::string& message) const {
     std::printf("note %s: %s\n", rule_, message.c_str());
+}
+
+void Verdict::unchecked(const std::string& reason) {
+    unchecked_ = true;
+    std::printf("unchecked %s: %s\n", rule_, reason.c_str());
 }
 
 std::string quoted(const char* text) {

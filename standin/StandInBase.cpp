@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "StandIn.h"
+#include "StandInFaults.h"
 
 extern "C" {
 char TlCadVer[] = "1.0";
@@ -24,6 +25,14 @@ void KELM_CDECL listerTrampoline(int* count, KsBinName** names) {
     StandIn::record("ReferencedBinsLister");
     if (lister())
         lister()(count, names);
+}
+
+// Function code 12 broken: a lister that writes a negative count.
+void KELM_CDECL negativeLister(int* count, KsBinName** names) {
+    const StandIn::PlatformCall call;
+    StandIn::record("ReferencedBinsLister");
+    *count = -1;
+    *names = nullptr;
 }
 
 }  // namespace
@@ -67,6 +76,12 @@ namespace Ap {
 
 Base* Base::instance() {
     static Base base;
+    if (StandInFaults::on(StandInFaults::Fault::BaseInstanceVaries)) {
+        static Base other;
+        static bool turn = false;
+        turn = !turn;
+        return turn ? &other : &base;
+    }
     return &base;
 }
 
@@ -75,6 +90,8 @@ Function::Proc Base::function(Function::Type type) {
     StandIn::record("Ap::Base::function", std::to_string(static_cast<int>(type)));
     if (type == Function::ReferencedBins && lister())
         return reinterpret_cast<Function::Proc>(&listerTrampoline);
+    if (type == Function::ReferencedBins && StandInFaults::on(StandInFaults::Fault::ListerNegative))
+        return reinterpret_cast<Function::Proc>(&negativeLister);
     return nullptr;
 }
 

@@ -16,6 +16,7 @@
 #endif
 
 #include "StandIn.h"
+#include "StandInFaults.h"
 
 namespace {
 
@@ -216,6 +217,8 @@ int KELM_CDECL KrDmgrExit(void) {
 
 void* KELM_CDECL KrMemAlloc(unsigned int size) {
     const StandIn::PlatformCall call;
+    if (size > 256 && StandInFaults::on(StandInFaults::Fault::MemAllocNull))
+        return nullptr;
     void* block = std::calloc(1, size ? size : 1);
     if (!block)
         return nullptr;
@@ -265,13 +268,21 @@ char* KELM_CDECL KrStrCpy(char* dest, const char* src, int size) {
     StandIn::record("KrStrCpy", src ? src : "");
     if (!src)
         src = "";
-    boundedCopy(dest, src, std::strlen(src), size);
+    const std::size_t length = std::strlen(src);
+    if (StandInFaults::on(StandInFaults::Fault::StrCpyUnterminated) && dest && size > 0 &&
+        length >= static_cast<std::size_t>(size)) {
+        std::memcpy(dest, src, static_cast<std::size_t>(size));  // fills the room, no NUL
+        return dest;
+    }
+    boundedCopy(dest, src, length, size);
     return dest;
 }
 
 const char* KELM_CDECL KrStrrchr(const char* text, int ch) {
     const StandIn::PlatformCall call;
     StandIn::record("KrStrrchr", text ? text : "");
+    if (text && StandInFaults::on(StandInFaults::Fault::StrrchrFirst))
+        return std::strchr(text, ch);
     return text ? std::strrchr(text, ch) : nullptr;
 }
 
@@ -283,6 +294,8 @@ int KELM_CDECL KrPathDir(const char* path, char* dir, int size) {
         boundedCopy(dir, "", 0, size);
         return 1;
     }
+    if (StandInFaults::on(StandInFaults::Fault::PathDirWhole))
+        sep = path + std::strlen(path);
     boundedCopy(dir, path, static_cast<std::size_t>(sep - path), size);
     return 0;
 }
@@ -293,7 +306,8 @@ int KELM_CDECL KrPathName(const char* path, int size, char* name) {
     if (!path)
         path = "";
     const char* sep = lastBackslash(path);
-    const char* file = sep ? sep + 1 : path;
+    const char* file =
+        sep && !StandInFaults::on(StandInFaults::Fault::PathNameWhole) ? sep + 1 : path;
     boundedCopy(name, file, std::strlen(file), size);
     return 0;
 }
@@ -310,7 +324,7 @@ int KELM_CDECL DmPathAdd(const char* dir) {
     } catch (...) {
         return 1;
     }
-    return 0;
+    return StandInFaults::on(StandInFaults::Fault::PathAddNonZero) ? 1 : 0;
 }
 
 int KELM_CDECL DmPathDel(const char* dir) {

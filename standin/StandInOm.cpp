@@ -2,6 +2,8 @@
 // stored bins that can be located, session bin names, backup bin names,
 // and the document-record globals.
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -23,6 +25,8 @@ namespace {
 // A bin record with the stand-in's own bookkeeping behind it.
 struct Bin : KsObjBin {
     char name[KELM_NAME_SIZE];
+    char removed_as[KELM_NAME_SIZE];  // the name OmBinRemove last took it out under
+    char made_as[KELM_NAME_SIZE];     // the name it was made under
     bool file_open;
     bool session;          // made as a session bin: the object manager's own mark
     std::uint64_t serial;  // identity of the record; never reused
@@ -83,6 +87,25 @@ void copyText(char* dest, const char* src, int size) {
     dest[n] = '\0';
 }
 
+// A name handed out the broken way: a text that fills the room gets no NUL.
+void copyTextUnterminated(char* dest, const char* src, int size) {
+    if (!dest || size <= 0)
+        return;
+    const std::size_t length = std::strlen(src);
+    const std::size_t room = static_cast<std::size_t>(size);
+    std::memcpy(dest, src, std::min(length, room));
+    if (length < room)
+        dest[length] = '\0';
+}
+
+// The copy of a name that a fault may break.
+void copyName(char* dest, const char* src, int size, StandInFaults::Fault unterminated) {
+    if (StandInFaults::on(unterminated))
+        copyTextUnterminated(dest, src, size);
+    else
+        copyText(dest, src, size);
+}
+
 constexpr std::size_t kPrefixLength = sizeof kSessionPrefix - 1;
 constexpr std::size_t kSuffixLength = sizeof kSessionSuffix - 1;
 
@@ -116,6 +139,18 @@ void writeSessionPath(const char* documentName, char (&path)[KELM_NAME_SIZE]) no
     if (n)
         out = std::replace_copy(documentName, documentName + n, out, '\\', '_');
     std::memcpy(out, kSessionSuffix, sizeof kSessionSuffix);  // with its terminator
+}
+
+// Whether `name` is the session bin name, under the settings in force, of
+// a document DS_STANDIN_STORED_SESSIONS puts in storage.
+bool storedSessionByEnvironment(const char* name) {
+    for (const std::string& document : StandInFaults::storedSessionsByEnvironment()) {
+        char path[KELM_NAME_SIZE];
+        writeSessionPath(document.c_str(), path);
+        if (std::strcmp(path, name) == 0)
+            return true;
+    }
+    return false;
 }
 
 // The next byte of the object manager's own data in opaque records.
@@ -180,14 +215,23 @@ std::string backupOf(const char* binName) {
     return std::string(binName) + om().settings.backup_suffix;
 }
 
+// Whether freed records are kept and handed out again.
+bool reusesRecords() {
+    return om().settings.reuse_addresses ||
+           StandInFaults::on(StandInFaults::Fault::ReuseKeepsCount);
+}
+
 // A record for a new bin: the last freed one when addresses are reused.
 std::unique_ptr<Bin> freshRecord() {
     std::vector<std::unique_ptr<Bin>>& kept = om().free_records;
-    if (!om().settings.reuse_addresses || kept.empty())
+    if (!reusesRecords() || kept.empty())
         return std::make_unique<Bin>();
     std::unique_ptr<Bin> record = std::move(kept.back());
     kept.pop_back();
+    const std::int32_t leftCount = record->map_count;
     *record = Bin();
+    if (StandInFaults::on(StandInFaults::Fault::ReuseKeepsCount))
+        record->map_count = leftCount;
     return record;
 }
 
@@ -208,10 +252,14 @@ Bin* newBin(const std::string& name) noexcept {
     try {
         slot = table.emplace(std::string(key), nullptr).first;
         auto bin = freshRecord();
+        const std::int32_t previousCount = bin->map_count;
         std::memset(static_cast<KsObjBin*>(bin.get()), 0, sizeof(KsObjBin));
+        if (StandInFaults::on(StandInFaults::Fault::ReuseKeepsCount))
+            bin->map_count = previousCount;
         if (StandInFaults::on(StandInFaults::Fault::CreatedCountOne))
             bin->map_count = 1;
         copyText(bin->name, name.c_str(), KELM_NAME_SIZE);
+        copyText(bin->made_as, name.c_str(), KELM_NAME_SIZE);
         bin->file_open = true;
         markSession(bin.get(), isSessionName(bin->name));
         copyText(bin->source_path, ("D:\\store\\" + name).c_str(), KELM_NAME_SIZE);
@@ -239,6 +287,21 @@ Bin* lookup(const char* name) {
     return it == om().table.end() ? nullptr : it->second;
 }
 
+// The first bin whose name is `name` ignoring letter case: OmBinPtr broken.
+Bin* lookupFolded(const char* name) {
+    const std::string_view wanted = tableKeyOf(name);
+    for (const auto& entry : om().table) {
+        const std::string& key = entry.first;
+        if (key.size() == wanted.size() &&
+            std::equal(key.begin(), key.end(), wanted.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) ==
+                       std::tolower(static_cast<unsigned char>(b));
+            }))
+            return entry.second;
+    }
+    return nullptr;
+}
+
 // Unmaps the table entry `it` and frees its record, which the detached set
 // may still hold as well.
 void destroy(Table::iterator it) {
@@ -246,7 +309,12 @@ void destroy(Table::iterator it) {
     std::unique_ptr<Bin> bin(it->second);
     s.table.erase(it);
     s.detached.erase(bin.get());
-    if (!s.settings.reuse_addresses)
+    if (StandInFaults::on(StandInFaults::Fault::MapKeepsOldName)) {
+        // The fault may have entered the record under a second name.
+        for (auto other = s.table.begin(); other != s.table.end();)
+            other = other->second == bin.get() ? s.table.erase(other) : std::next(other);
+    }
+    if (!reusesRecords())
         return;
     try {
         if (s.free_records.size() >= kFreeRecordsKept)
@@ -307,9 +375,19 @@ Contract adversarialContract() {
 
 const Contract& startContract() {
     static const Contract settings = [] {
+        StandInFaults::refuseUnknownVariables();
         const char* adversarial = std::getenv("DS_STANDIN_ADVERSARIAL");
-        return adversarial && std::strcmp(adversarial, "1") == 0 ? adversarialContract()
-                                                                 : Contract();
+        if (!adversarial || !*adversarial || std::strcmp(adversarial, "0") == 0)
+            return Contract();
+        if (std::strcmp(adversarial, "1") == 0)
+            return adversarialContract();
+        // A misspelt value must not run the default settings unnoticed.
+        std::fprintf(stderr,
+                     "DS_STANDIN_ADVERSARIAL=%s is neither 1 (the adversarial settings) nor 0 "
+                     "or empty (the default ones)\n",
+                     adversarial);
+        std::fflush(stderr);
+        std::exit(2);
     }();
     return settings;
 }
@@ -435,7 +513,8 @@ int KELM_CDECL KrOmExit(void) {
 int KELM_CDECL OmBinPtr(const char* name, KsObjBin** out) {
     const StandIn::PlatformCall call;
     StandIn::record("OmBinPtr", text(name));
-    Bin* b = lookup(name);
+    Bin* b = name && StandInFaults::on(StandInFaults::Fault::LookupFoldsCase) ? lookupFolded(name)
+                                                                            : lookup(name);
     if (!b)
         return 0;
     touch(b);
@@ -447,11 +526,15 @@ int KELM_CDECL OmBinPtr(const char* name, KsObjBin** out) {
 int KELM_CDECL OmBinLocate(const char* name, int, KsObjBin** out) {
     const StandIn::PlatformCall call;
     StandIn::record("OmBinLocate", text(name));
-    if (!name || !(om().stored.count(name) || StandInFaults::storedByEnvironment(name)))
+    if (!name || !(om().stored.count(name) || StandInFaults::storedByEnvironment(name) ||
+                   storedSessionByEnvironment(name) ||
+                   StandInFaults::on(StandInFaults::Fault::LocateAny)))
         return 1;
     Bin* b = newBin(name);
     if (!b)
         return 1;
+    if (StandInFaults::on(StandInFaults::Fault::LocatedNamedByPath))
+        copyText(b->name, b->source_path, KELM_NAME_SIZE);
     touch(b);
     if (out)
         *out = b;
@@ -462,6 +545,11 @@ const char* KELM_CDECL OmNameGet(KsObjBin* b) {
     const StandIn::PlatformCall call;
     StandIn::record("OmNameGet", nameOf(b));
     touch(b);
+    if (StandInFaults::on(StandInFaults::Fault::NameGetShared)) {
+        static char shared[KELM_NAME_SIZE];
+        copyText(shared, nameOf(b), KELM_NAME_SIZE);
+        return shared;
+    }
     return nameOf(b);
 }
 
@@ -472,6 +560,8 @@ int KELM_CDECL OmNameSet(KsObjBin* b, const char* name) {
         return 1;
     touch(b);
     copyText(static_cast<Bin*>(b)->name, name, KELM_NAME_SIZE);
+    if (StandInFaults::on(StandInFaults::Fault::RenameCounts))
+        ++b->map_count;
     return 0;
 }
 
@@ -488,6 +578,9 @@ int KELM_CDECL OmBinMap(KsObjBin* b) {
             om().detached.insert(slot);  // displaced record stays valid
         slot = bin;
         om().detached.erase(bin);
+        if (StandInFaults::on(StandInFaults::Fault::MapKeepsOldName) && bin->removed_as[0] &&
+            std::strcmp(bin->removed_as, bin->name) != 0)
+            om().table.emplace(bin->removed_as, bin);
     } catch (...) {
         return 1;
     }
@@ -508,6 +601,7 @@ int KELM_CDECL OmBinRemove(const char* name, int) {
     } catch (...) {
         return 1;
     }
+    copyText(it->second->removed_as, it->first.c_str(), KELM_NAME_SIZE);
     om().table.erase(it);
     return 0;
 }
@@ -518,6 +612,17 @@ int KELM_CDECL OmBinUnMap(const char* name, int) {
     auto it = find(name);
     if (it == om().table.end())
         return 1;
+    if (StandInFaults::on(StandInFaults::Fault::UnmapKeepsBin))
+        return 0;
+    if (StandInFaults::on(StandInFaults::Fault::UnmapNameFreed) && name == it->second->name) {
+        // Frees the record first, then reads the name it was given, which
+        // the freed record's bytes no longer hold.
+        it->second->name[0] = '\0';
+        it = find(name);
+        if (it == om().table.end())
+            return 1;
+    }
+    const std::string backup = backupOf(it->first.c_str());
     try {
         om().unmapped.push_back(it->first);
         if (om().unmapped.size() >= 2 * kUnmappedKept)
@@ -525,6 +630,11 @@ int KELM_CDECL OmBinUnMap(const char* name, int) {
     } catch (...) {
     }
     destroy(it);
+    if (StandInFaults::on(StandInFaults::Fault::UnmapTakesBackup)) {
+        auto bak = find(backup.c_str());
+        if (bak != om().table.end())
+            destroy(bak);
+    }
     return 0;
 }
 
@@ -532,7 +642,11 @@ int KELM_CDECL OmBinBakBinName(KsObjBin* b, char* buffer, int size) {
     const StandIn::PlatformCall call;
     StandIn::record("OmBinBakBinName", nameOf(b));
     touch(b);
-    copyText(buffer, backupOf(nameOf(b)).c_str(), size);
+    const bool stale = b && StandInFaults::on(StandInFaults::Fault::BackupNameStale);
+    std::string backup = backupOf(stale ? static_cast<Bin*>(b)->made_as : nameOf(b));
+    if (b && StandInFaults::on(StandInFaults::Fault::BackupNameVaries))
+        backup += "." + std::to_string(static_cast<Bin*>(b)->serial);
+    copyName(buffer, backup.c_str(), size, StandInFaults::Fault::BackupNameUnterminated);
     return 0;
 }
 
@@ -540,8 +654,16 @@ int KELM_CDECL OmBinFileClose(KsObjBin* b, int) {
     const StandIn::PlatformCall call;
     StandIn::record("OmBinFileClose", nameOf(b));
     touch(b);
-    if (b)
-        static_cast<Bin*>(b)->file_open = false;
+    if (!b)
+        return 0;
+    static_cast<Bin*>(b)->file_open = false;
+    if (StandInFaults::on(StandInFaults::Fault::FileCloseDetaches)) {
+        auto it = find(nameOf(b));
+        if (it != om().table.end() && it->second == b) {
+            om().detached.insert(it->second);
+            om().table.erase(it);
+        }
+    }
     return 0;
 }
 
@@ -592,8 +714,10 @@ int KELM_CDECL OmDocBufPath(const char* name, char* sesName, int sesNameSize, ch
     StandIn::record("OmDocBufPath", text(name));
     char path[KELM_NAME_SIZE];
     writeSessionPath(name, path);
-    copyText(sesName, path, sesNameSize);
-    copyText(sesPath, path, sesPathSize);
+    if (StandInFaults::on(StandInFaults::Fault::SessionNameVaries) && lookup(path))
+        path[0] = path[0] == 'Z' ? 'Y' : 'Z';  // a name no bin in memory bears yet
+    copyName(sesName, path, sesNameSize, StandInFaults::Fault::SessionNameUnterminated);
+    copyName(sesPath, path, sesPathSize, StandInFaults::Fault::SessionNameUnterminated);
     return 0;
 }
 
@@ -619,6 +743,13 @@ int KELM_CDECL OmDocNewBin(const char* name, KsObjBin** out) {
     if (!b)
         return 1;
     markSession(b, om().roles_swapped);
+    if (StandInFaults::on(StandInFaults::Fault::MadeNotInTable)) {
+        auto it = find(b->name);
+        if (it != om().table.end() && it->second == b) {
+            om().detached.insert(b);
+            om().table.erase(it);
+        }
+    }
     if (out)
         *out = b;
     return 0;
@@ -628,6 +759,8 @@ int KELM_CDECL OmDocBufInit(KsObjBin* b) {
     const StandIn::PlatformCall call;
     StandIn::record("OmDocBufInit", nameOf(b));
     touch(b);
+    if (b && StandInFaults::on(StandInFaults::Fault::BufInitCounts))
+        ++b->map_count;
     return b ? 0 : 1;
 }
 
@@ -642,6 +775,8 @@ int KELM_CDECL OmDocXnlListDelete(KsObjDoc* doc) {
     const StandIn::PlatformCall call;
     StandIn::record("OmDocXnlListDelete");
     touch(doc);
+    if (StandInFaults::on(StandInFaults::Fault::GlobalsMoved))
+        KgOm = doc;
     ++om().xnl_deletes;
     return 0;
 }
@@ -651,7 +786,7 @@ int KELM_CDECL OmDocXnIgnoreBadBin(int ignore) {
     StandIn::record("OmDocXnIgnoreBadBin", std::to_string(ignore));
     int previous = om().ignore_bad_bin;
     om().ignore_bad_bin = ignore;
-    return previous;
+    return StandInFaults::on(StandInFaults::Fault::BadBinNoPrevious) ? ignore : previous;
 }
 
 }  // extern "C"
