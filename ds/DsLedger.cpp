@@ -31,6 +31,7 @@ constexpr std::size_t kSpareNodes = 4;
 
 struct State {
     Table records;
+    Table nursery;  // always empty: spare nodes are made here
     std::vector<Table::node_type> spares;
     std::uint64_t last_generation = 0;
 };
@@ -102,9 +103,8 @@ void reserve(std::size_t records) {
     State& ledger = state();
     ledger.spares.reserve(std::max(records, kSpareNodes));
     while (ledger.spares.size() < records) {
-        Table scratch;
-        scratch.emplace(nullptr, Record());
-        ledger.spares.push_back(scratch.extract(scratch.begin()));
+        ledger.nursery.emplace(nullptr, Record());
+        ledger.spares.push_back(ledger.nursery.extract(ledger.nursery.begin()));
     }
     // Grown geometrically, so that a run of creations rehashes rarely.
     Table& table = ledger.records;
@@ -229,6 +229,7 @@ void shrink() noexcept {
     // still holds records keeps its size until it is empty.
     if (ledger.records.empty())
         Table().swap(ledger.records);
+    Table().swap(ledger.nursery);
     std::vector<Table::node_type>().swap(ledger.spares);
 }
 
