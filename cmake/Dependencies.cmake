@@ -20,6 +20,17 @@ else()
     set(DS_BOOST_INCLUDE_DIR ${Boost_INCLUDE_DIRS})
 endif()
 
+# The Boost version the public header insists on (DsConfig.h): the one
+# whose headers the library is built with.
+file(STRINGS ${DS_BOOST_INCLUDE_DIR}/boost/version.hpp _ds_boost_line REGEX "^#define BOOST_VERSION [0-9]+$")
+string(REGEX MATCH "[0-9]+$" DS_BOOST_VERSION "${_ds_boost_line}")
+if(NOT DS_BOOST_VERSION)
+    message(FATAL_ERROR "no BOOST_VERSION in ${DS_BOOST_INCLUDE_DIR}/boost/version.hpp")
+endif()
+math(EXPR _ds_boost_major "${DS_BOOST_VERSION} / 100000")
+math(EXPR _ds_boost_minor "${DS_BOOST_VERSION} / 100 % 1000")
+set(DS_BOOST_VERSION_TEXT ${_ds_boost_major}.${_ds_boost_minor})
+
 # The mingw runtime DLLs the programs need, copied next to them.
 if(CMAKE_CROSSCOMPILING AND WIN32)
     foreach(_dll libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)

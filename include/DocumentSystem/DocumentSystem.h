@@ -10,6 +10,32 @@
 
 #include "DsExport.h"
 
+// ---- Version and toolchain ----------------------------------------------
+// The build reads its version from these lines.
+
+/// The major version of this header; a library of another major version
+/// is incompatible (its shared object or DLL has another name).
+#define DS_VERSION_MAJOR 1
+/// The minor version of this header: features added compatibly.
+#define DS_VERSION_MINOR 0
+/// The patch version of this header: fixes only.
+#define DS_VERSION_PATCH 0
+/// This header's version as one number, major * 10000 + minor * 100 + patch.
+#define DS_VERSION (DS_VERSION_MAJOR * 10000 + DS_VERSION_MINOR * 100 + DS_VERSION_PATCH)
+
+// What the library was built with (DS_BOOST_VERSION, DS_BOOST_VERSION_TEXT,
+// DS_LIBSTDCXX): Boost's and the C++ runtime's types cross its boundary,
+// so a host must use the same ones.
+#include "DsConfig.h"
+#include <boost/version.hpp>
+static_assert(BOOST_VERSION / 100 == DS_BOOST_VERSION / 100,
+              "DocumentSystem was built with Boost " DS_BOOST_VERSION_TEXT
+              "; a program that includes its header must use that Boost version");
+#if DS_LIBSTDCXX && !defined(__GLIBCXX__)
+#error "DocumentSystem was built with libstdc++; a program that includes its header must use libstdc++"
+#endif
+// ---- End of version and toolchain ---------------------------------------
+
 struct KsObjDoc;
 struct KsObjBin;
 
@@ -400,6 +426,18 @@ private:
     SystemImpl* impl;
     static System* s_instance;
 };
+
+/// The version of the library loaded, as DS_VERSION counts it. A host
+/// checks at load time that the library serves the header it was
+/// compiled with: see libraryMatchesHeader().
+DS_API int libraryVersion() noexcept;
+
+/// Whether the library loaded serves this header: the same major version,
+/// and at least the header's minor version.
+inline bool libraryMatchesHeader() noexcept {
+    const int loaded = libraryVersion();
+    return loaded / 10000 == DS_VERSION_MAJOR && loaded >= DS_VERSION_MAJOR * 10000 + DS_VERSION_MINOR * 100;
+}
 
 }  // namespace Ds
 }  // namespace KELM
