@@ -1,4 +1,4 @@
-# The packaging checks as CTest tests (label package): packages, archives, consumers, subprojects, lintian, ABI.
+# The packaging checks as CTest tests (label package): packages, archives, consumers, subprojects, lintian, exported symbols.
 # Each check is a script of packaging/checks/ that exits non-zero with a
 # one-line reason. The checks that read packages require the fixture
 # ds.package (the check package of cmake/checks/, which runs CPack for this
@@ -38,11 +38,12 @@ if(NOT WIN32)
                         ${_work}/subproject ${CMAKE_CXX_COMPILER})
     set_tests_properties(package.subproject PROPERTIES LABELS "package;package-subproject" TIMEOUT 900)
 
-    # The exported ABI against abi/: the library built with debug
-    # information, so that types are compared as well as symbols.
-    add_test(NAME abi.linux
-             COMMAND sh ${_checks}/abi-linux.sh ${PROJECT_SOURCE_DIR} ${_work}/abi ${CMAKE_CXX_COMPILER})
-    set_tests_properties(abi.linux PROPERTIES LABELS "package;abi" TIMEOUT 600)
+    # The exported symbols against abi/<SONAME>.symbols, the Runtime
+    # package's symbols file.
+    add_test(NAME abi.symbols
+             COMMAND sh ${_checks}/abi-symbols.sh ${PROJECT_SOURCE_DIR} $<TARGET_FILE:DocumentSystem>
+                        ${_ds_deb_Runtime} ${PROJECT_VERSION})
+    set_tests_properties(abi.symbols PROPERTIES LABELS "package;abi")
 else()
     find_program(DS_OBJDUMP NAMES ${DS_MINGW_TRIPLET}-objdump objdump REQUIRED)
     add_test(NAME abi.win32

@@ -1,0 +1,38 @@
+# Runs the layout record's program (under EMULATOR when cross-built) and compares its output with RECORD.
+#   cmake -DPROGRAM=... [-DEMULATOR=...] -DRECORD=... -P CompareLayout.cmake
+# With the environment variable DS_ABI_UPDATE=1 it writes RECORD instead.
+cmake_policy(VERSION 3.25)
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} OUTPUT_VARIABLE _current RESULT_VARIABLE _status)
+if(NOT _status EQUAL 0)
+    message(FATAL_ERROR "abi.layout: ${PROGRAM} failed (${_status})")
+endif()
+# A Windows program writes CR LF.
+string(REPLACE "\r" "" _current "${_current}")
+if("$ENV{DS_ABI_UPDATE}" STREQUAL "1")
+    file(WRITE ${RECORD} "${_current}")
+    message(STATUS "abi.layout: recorded ${RECORD}")
+    return()
+endif()
+if(NOT EXISTS ${RECORD})
+    message(FATAL_ERROR "abi.layout: no record ${RECORD} for this target; record it with DS_ABI_UPDATE=1")
+endif()
+file(READ ${RECORD} _recorded)
+if(NOT _current STREQUAL _recorded)
+    string(REPLACE "\n" ";" _current_lines "${_current}")
+    string(REPLACE "\n" ";" _recorded_lines "${_recorded}")
+    set(_report "")
+    foreach(_line IN LISTS _recorded_lines)
+        if(NOT _line IN_LIST _current_lines)
+            string(APPEND _report "\n  - ${_line}")
+        endif()
+    endforeach()
+    foreach(_line IN LISTS _current_lines)
+        if(NOT _line IN_LIST _recorded_lines)
+            string(APPEND _report "\n  + ${_line}")
+        endif()
+    endforeach()
+    message(FATAL_ERROR "abi.layout: the header's layout or constants differ from ${RECORD} "
+                        "(- recorded, + built):${_report}\nAn incompatible change: raise SOVERSION "
+                        "and record again (DS_ABI_UPDATE=1), in the same commit.")
+endif()
+message(STATUS "abi.layout: matches ${RECORD}")
