@@ -1,8 +1,13 @@
 #!/bin/sh
-# A parent project adds this one (add_subdirectory, FetchContent): its install and package hold no stand-in, its CPack is its own.
+# A parent project adds this one (add_subdirectory, FetchContent): its install and package hold what it asked for, no more.
 #   subproject.sh SOURCE_DIR BUILD_DIR WORK_DIR CXX
-# BUILD_DIR is a top-level build of this project: its StandIn component,
-# installed apart, plays the application's platform for FetchContent.
+# BUILD_DIR is a top-level build of this project: the libraries of its
+# StandIn component, copied into the lib/ of a prefix of their own, play
+# the application's platform for FetchContent, found through
+# CMAKE_PREFIX_PATH as a parent's other dependencies are. The parent's
+# install and package are compared with the exact list of files it asked
+# for: its program, and with DS_INSTALL the library, its headers and the
+# licence. Its programs run with an empty library path.
 set -eu
 src=$1 build=$2 work=$3 cxx=$4
 fail() { echo "subproject ($mode): $*" >&2; exit 1; }
@@ -15,7 +20,10 @@ cmake --install "$build" --prefix "$platform" --component StandIn >/dev/null ||
     fail "could not install the StandIn component of $build"
 kelm_om=$(find "$platform" -name 'libKELM_Om.so' -print -quit) || fail "could not search $platform"
 [ -n "$kelm_om" ] || fail "the StandIn component of $build installed no libKELM_Om.so"
-platformlib=$(dirname "$kelm_om")
+standin_lib=$(dirname "$kelm_om")
+# The application's platform as an installed dependency: its libraries in lib/.
+mkdir -p "$work/app-platform/lib"
+cp -a "$standin_lib"/libKELM_*.so* "$work/app-platform/lib/"
 
 for mode in add_subdirectory FetchContent; do
     dir=$work/$mode-build prefix=$work/$mode-install
@@ -24,7 +32,7 @@ for mode in add_subdirectory FetchContent; do
         set -- "$@" -DPARENT_DS_SOURCE="$src"
     else
         set -- "$@" -DFETCHCONTENT_FULLY_DISCONNECTED=ON -DFETCHCONTENT_SOURCE_DIR_DOCUMENTSYSTEM="$src" \
-            -DDS_PLATFORM_ROOT="$platform"
+            -DCMAKE_PREFIX_PATH="$work/app-platform"
     fi
     cmake -S "$src/tests/subproject" -B "$dir" -G Ninja "$@" >"$work/$mode.log" 2>&1 ||
         { cat "$work/$mode.log"; fail "configuring the parent failed"; }
@@ -32,7 +40,8 @@ for mode in add_subdirectory FetchContent; do
         fail "the library included CPack before the parent"
     fi
     cmake --build "$dir" >"$work/$mode-build.log" 2>&1 || { cat "$work/$mode-build.log"; fail "building failed"; }
-    LD_LIBRARY_PATH="$platformlib" "$dir/parent_app" || fail "parent_app failed"
+    # The build tree's run paths find the library and the platform.
+    env -u LD_LIBRARY_PATH "$dir/parent_app" || fail "parent_app failed with no LD_LIBRARY_PATH"
 
     # The library's generated files stay in its own binary folder.
     for generated in DocumentSystemConfig.cmake DocumentSystemTargets.cmake DocumentSystem.pc; do
@@ -61,16 +70,28 @@ for mode in add_subdirectory FetchContent; do
     printf '%s\n' "$installed" | sed 's|^|    |'
     echo "$mode: packaged"
     printf '%s\n' "$packaged" | sed 's|^|    |'
-    all=$(printf '%s\n%s\n' "$installed" "$packaged")
-    if printf '%s\n' "$all" | grep -iE 'kelm|standin|dshost|/platform/'; then
-        fail "the parent's install or package carries stand-in files (above)"
-    fi
-    printf '%s\n' "$all" | grep -q 'bin/parent_app$' || fail "the parent's application is not installed"
+    # What the parent asked for, and nothing else.
+    expected='./bin/parent_app'
     if [ "$mode" = add_subdirectory ]; then
-        # DS_INSTALL: the library and its headers, without its CMake package.
-        printf '%s\n' "$all" | grep -q 'libDocumentSystem\.so\.1$' || fail "DS_INSTALL=ON installed no library"
-    elif printf '%s\n' "$all" | grep -q DocumentSystem; then
-        fail "DS_INSTALL is off by default in a subproject, yet the library's files were installed"
+        # DS_INSTALL: the library, its headers and its licence, without its CMake package.
+        expected="$expected
+./include/DocumentSystem/DocumentSystem.h
+./include/DocumentSystem/DsConfig.h
+./include/DocumentSystem/DsExport.h
+./lib/libDocumentSystem.so
+./lib/libDocumentSystem.so.1
+./lib/libDocumentSystem.so.1.0.0
+./share/doc/DocumentSystem/LICENSE"
     fi
+    printf '%s\n' "$expected" | LC_ALL=C sort >"$work/$mode-expected.txt"
+    top=$(basename "$1" .tar.gz)
+    printf '%s\n' "$installed" >"$work/$mode-installed.txt"
+    printf '%s\n' "$packaged" | sed "s|^$top/|./|" | LC_ALL=C sort >"$work/$mode-packaged.txt"
+    for what in installed packaged; do
+        # diff on its own line: its status is the verdict.
+        if ! diff -u "$work/$mode-expected.txt" "$work/$mode-$what.txt"; then
+            fail "the parent's $what files (+) differ from what it asked for (-)"
+        fi
+    done
 done
-echo "subproject: add_subdirectory and FetchContent install and package none of the stand-in"
+echo "subproject: add_subdirectory and FetchContent install and package what the parent asks for"
