@@ -1,10 +1,10 @@
 # CPack settings of a top-level build: production archives, the stand-in's archive and Debian's library packages.
 #
 # Archives (a ZIP for the 32-bit Windows build, a .tar.gz for Linux): one
-# of the Production group (Runtime and Development) and one of the StandIn
+# of the Production group (Runtime, Development and PlatformCheck) and one of the StandIn
 # group, DocumentSystem-StandIn-<version>-<system>. Debian packages: one per
 # component, libdocumentsystem<SOVERSION> (the shared library),
-# libdocumentsystem-dev and libdocumentsystem-standin.
+# libdocumentsystem-dev, libdocumentsystem-standin and ds-platform-check.
 set(CPACK_PACKAGE_NAME DocumentSystem)
 set(CPACK_PACKAGE_VENDOR "The DocumentSystem developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Document-management layer of a desktop CAD application")
@@ -21,17 +21,40 @@ else()
     set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME})
 endif()
 
-set(CPACK_COMPONENTS_ALL Runtime Development StandIn)
+set(CPACK_COMPONENTS_ALL Runtime Development PlatformCheck StandIn)
 set(CPACK_COMPONENT_RUNTIME_GROUP Production)
 set(CPACK_COMPONENT_DEVELOPMENT_GROUP Production)
+set(CPACK_COMPONENT_PLATFORMCHECK_GROUP Production)
 set(CPACK_COMPONENT_STANDIN_GROUP StandIn)
 set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS Runtime)
 set(CPACK_COMPONENT_STANDIN_DEPENDS Runtime Development)
-set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "The DocumentSystem shared library")
-set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
-    "Headers, CMake package and pkg-config file of DocumentSystem")
-set(CPACK_COMPONENT_STANDIN_DESCRIPTION
-    "Stand-in platform for tests, with the console host dshost (not for production)")
+# The first line of each is the Debian package's summary, the rest its
+# extended description.
+string(CONCAT _ds_toolchain
+    "Boost's and the C++ runtime's types cross the library's boundary: a host\n"
+    "must be built with the same compiler family, C++ runtime and Boost version\n"
+    "(${CMAKE_CXX_COMPILER_ID} with libstdc++, Boost ${DS_BOOST_VERSION_TEXT}).")
+string(CONCAT CPACK_COMPONENT_RUNTIME_DESCRIPTION
+    "Document-management layer of a desktop CAD application\n"
+    "DocumentSystem keeps the process-wide list of open documents of a CAD\n"
+    "application, binds them to the object manager's stored files and counts\n"
+    "their holders. This package holds the shared library; it runs on the\n"
+    "application's platform libraries (KELM_Om, KELM_Core, KELM_Base).")
+string(CONCAT CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
+    "Document-management layer of a desktop CAD application (development)\n"
+    "The public header, the CMake package and the pkg-config file of\n"
+    "DocumentSystem, for the application's modules (its hosts).\n" ${_ds_toolchain})
+string(CONCAT CPACK_COMPONENT_PLATFORMCHECK_DESCRIPTION
+    "Checks a platform against what DocumentSystem relies on\n"
+    "ds-platform-check runs the rules the library relies on from the\n"
+    "application's platform libraries (KELM_Om, KELM_Core, KELM_Base) and\n"
+    "reports each rule that fails. It runs only where those libraries are\n"
+    "installed: no Debian package provides them.")
+string(CONCAT CPACK_COMPONENT_STANDIN_DESCRIPTION
+    "Stand-in platform of DocumentSystem for tests (not for production)\n"
+    "The stand-in implements the application's platform libraries for the\n"
+    "tests of a host module, with its control header StandIn.h and the\n"
+    "console host dshost.")
 
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_ARCHIVE_PRODUCTION_FILE_NAME DocumentSystem-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME})
@@ -41,6 +64,8 @@ set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
+set(CPACK_DS_SOURCE_DATE_EPOCH ${DS_SOURCE_DATE_EPOCH})
 # dpkg-shlibdeps must see the platform's libraries, which no Debian package
 # holds: the stand-in's build folder, or the external platform's.
 if(TARGET KELM_StandIn)
@@ -49,17 +74,57 @@ elseif(DS_KELM_Om_LIBRARY)
     get_filename_component(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${DS_KELM_Om_LIBRARY} DIRECTORY)
 endif()
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${_ds_deb_Runtime})
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
-# The shlibs file of the libraries with a SONAME (the runtime's only).
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
-configure_file(${CMAKE_CURRENT_LIST_DIR}/debian-triggers ${PROJECT_BINARY_DIR}/debian/triggers COPYONLY)
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian/triggers)
+# Multi-Arch: same for the library and its development files, all in the
+# multiarch folder (the headers are the same on every architecture). This
+# CPack has no setting for the field: it is written after the section's.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION "libs\nMulti-Arch: same")
+# The Runtime's control files: the symbols file of its SONAME (abi/, checked
+# by abi.symbols), the shlibs line of the same SONAME, and Debian's ldconfig
+# trigger. CPack's own shlibs would also list the stand-in's libraries,
+# which have no SONAME, and its postinst and postrm would call ldconfig a
+# second time; these postinst and postrm do nothing.
+set(_ds_control ${PROJECT_BINARY_DIR}/debian/control-${_ds_deb_Runtime})
+file(MAKE_DIRECTORY ${_ds_control})
+configure_file(${PROJECT_SOURCE_DIR}/abi/libDocumentSystem.so.${DS_SOVERSION}.symbols ${_ds_control}/symbols COPYONLY)
+file(WRITE ${_ds_control}/shlibs
+     "libDocumentSystem ${DS_SOVERSION} ${_ds_deb_Runtime} (>= ${PROJECT_VERSION})\n")
+foreach(_script triggers postinst postrm)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/${_script} ${_ds_control}/${_script} COPYONLY)
+endforeach()
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA
+    ${_ds_control}/symbols ${_ds_control}/shlibs ${_ds_control}/triggers ${_ds_control}/postinst
+    ${_ds_control}/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME ${_ds_deb_Development})
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION "libdevel\nMulti-Arch: same")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libboost-dev (>= 1.74)")
+set(CPACK_DEBIAN_PLATFORMCHECK_PACKAGE_NAME ${_ds_deb_PlatformCheck})
+set(CPACK_DEBIAN_PLATFORMCHECK_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_STANDIN_PACKAGE_NAME ${_ds_deb_StandIn})
 set(CPACK_DEBIAN_STANDIN_PACKAGE_SECTION libdevel)
+
+# The Debian packages are installed to /usr from a tree of their own with
+# this build's settings (cmake/DebianTree.cmake.in): GNUInstallDirs puts
+# the libraries in Debian's multiarch folder for that prefix only, and the
+# archives keep its choice for this build's prefix.
+if(NOT WIN32)
+    set(DS_DEB_TREE ${PROJECT_BINARY_DIR}/debian/tree)
+    set(_settings "")
+    foreach(_var CMAKE_BUILD_TYPE CMAKE_CXX_COMPILER CMAKE_CXX_FLAGS CMAKE_EXE_LINKER_FLAGS
+                 CMAKE_SHARED_LINKER_FLAGS DS_WERROR DS_PLATFORM DS_PLATFORM_ROOT DS_BUILD_HOST)
+        string(APPEND _settings "set(${_var} [==[${${_var}}]==] CACHE STRING \"\")\n")
+    endforeach()
+    foreach(_var DS_BUILD_TESTS DS_BUILD_DOCS DS_BUILD_BENCH DS_BUILD_FUZZ DS_BUILD_CHECKS DS_MEMCHECK
+                 DS_PACKAGE DS_TEST_ALLOC_HOOK)
+        string(APPEND _settings "set(${_var} OFF CACHE BOOL \"\")\n")
+    endforeach()
+    string(APPEND _settings "set(CMAKE_INSTALL_PREFIX /usr CACHE PATH \"\")\n")
+    file(WRITE ${DS_DEB_TREE}-settings.cmake "${_settings}")
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/DebianTree.cmake.in ${PROJECT_BINARY_DIR}/debian/tree.cmake @ONLY)
+    # Read by CPackGenerator.cmake, for the DEB generator.
+    set(CPACK_DS_DEB_TREE ${DS_DEB_TREE})
+    set(CPACK_DS_DEB_TREE_SCRIPT ${PROJECT_BINARY_DIR}/debian/tree.cmake)
+endif()
 
 # Archives group the components, Debian packages keep one per component.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/CPackGenerator.cmake ${PROJECT_BINARY_DIR}/CPackGenerator.cmake

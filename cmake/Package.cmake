@@ -72,14 +72,45 @@ endif()
 set(_ds_deb_Runtime libdocumentsystem${DS_SOVERSION})
 set(_ds_deb_Development libdocumentsystem-dev)
 set(_ds_deb_StandIn libdocumentsystem-standin)
+set(_ds_deb_PlatformCheck ds-platform-check)
+
+# The time of the packages and of their changelogs: SOURCE_DATE_EPOCH when
+# set, else the time of the sources' last commit, so that the same sources
+# make the same packages.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(DS_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
+else()
+    execute_process(COMMAND git -C ${PROJECT_SOURCE_DIR} log -1 --format=%ct
+                    OUTPUT_VARIABLE DS_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+                    RESULT_VARIABLE _git ERROR_QUIET)
+    if(NOT _git EQUAL 0 OR NOT DS_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
+        string(TIMESTAMP DS_SOURCE_DATE_EPOCH "%s" UTC)
+    endif()
+endif()
+set(_ds_epoch_saved "$ENV{SOURCE_DATE_EPOCH}")
+set(ENV{SOURCE_DATE_EPOCH} ${DS_SOURCE_DATE_EPOCH})
+string(TIMESTAMP DS_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+set(ENV{SOURCE_DATE_EPOCH} "${_ds_epoch_saved}")
+if(_ds_epoch_saved STREQUAL "")
+    unset(ENV{SOURCE_DATE_EPOCH})
+endif()
 
 if(DS_INSTALL)
     # The licence in every package: on Linux as Debian's copyright file of
     # each package, on Windows in each archive's share/doc/.
-    foreach(_component Runtime Development StandIn)
-        if(_component STREQUAL "StandIn" AND NOT (TARGET KELM_StandIn AND PROJECT_IS_TOP_LEVEL))
-            continue()
-        endif()
+    # A host that adds this project installs the library, its headers and
+    # the licence, in a folder of the library's name: the host's packages
+    # are its own, with none of this project's Debian files.
+    if(NOT PROJECT_IS_TOP_LEVEL)
+        install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/DocumentSystem
+                COMPONENT Runtime)
+        set(_ds_doc_components "")
+    elseif(TARGET KELM_StandIn)
+        set(_ds_doc_components Runtime Development PlatformCheck StandIn)
+    else()
+        set(_ds_doc_components Runtime Development PlatformCheck)
+    endif()
+    foreach(_component IN LISTS _ds_doc_components)
         if(WIN32)
             # Development shares the Runtime's archive, and its licence.
             set(_doc_Runtime DocumentSystem)
@@ -106,6 +137,27 @@ if(DS_INSTALL)
                     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${DS_DEB_PACKAGE} COMPONENT ${_component})
         endif()
     endforeach()
+
+    # The programs' manual pages, compressed as Debian's policy asks.
+    if(PROJECT_IS_TOP_LEVEL AND NOT WIN32)
+        set(_ds_man_dshost StandIn)
+        set(_ds_man_ds-platform-check PlatformCheck)
+        foreach(_program dshost ds-platform-check)
+            if(NOT TARGET ${_program})
+                continue()
+            endif()
+            set(_page ${PROJECT_BINARY_DIR}/man/${_program}.1.gz)
+            file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/man)
+            execute_process(COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/man/${_program}.1
+                            OUTPUT_FILE ${_page} RESULT_VARIABLE _gzip)
+            if(NOT _gzip EQUAL 0)
+                message(FATAL_ERROR "gzip could not compress packaging/man/${_program}.1")
+            endif()
+            set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                         ${PROJECT_SOURCE_DIR}/packaging/man/${_program}.1)
+            install(FILES ${_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${_ds_man_${_program}})
+        endforeach()
+    endif()
 
     # Windows programs find their DLLs beside them: ship the compiler's
     # runtime with the library's DLL.
