@@ -47,6 +47,12 @@ private:
 }  // namespace
 
 int main() {
+    // At load time: the library serves the header this module was compiled with.
+    if (!TALVOR::KELM::Ds::libraryMatchesHeader()) {
+        std::printf("consumer: FAILED: the library's version %d does not serve the header's %d\n",
+                    TALVOR::KELM::Ds::libraryVersion(), DS_VERSION);
+        return 1;
+    }
     StandIn::reset();
     System& system = *System::instance();
     system.init();

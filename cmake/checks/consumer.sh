@@ -2,8 +2,8 @@
 # consumer/, a host project, built against the DocumentSystem package
 # installed or unpacked under PREFIX, and run:
 #   consumer.sh native|wine SOURCE_DIR PREFIX OUT [CMAKE_ARG...]
-# native: found through CMAKE_PREFIX_PATH, run here with the platform's
-# folder on the library path. wine: a cross build
+# native: found through CMAKE_PREFIX_PATH, run here with no
+# LD_LIBRARY_PATH. wine: a cross build
 # for Windows (its toolchain file among the CMAKE_ARGs), the package found
 # as DocumentSystem_DIR, run under Wine with the prefix's bin/ (the
 # library's DLLs, the stand-in's and the compiler's) on WINEPATH.
@@ -15,14 +15,9 @@ case "$mode" in
 native)
     cmake -S "$source/consumer" -B "$out" -DCMAKE_PREFIX_PATH="$prefix" "$@"
     cmake --build "$out"
-    # The platform's libraries are found as an application finds its own:
-    # on its library path (the stand-in's folder of the prefix).
-    platform=$(find "$prefix" -name 'libKELM_Om.so' -print -quit)
-    if [ -z "$platform" ]; then
-        echo "consumer: no platform library (libKELM_Om.so) under $prefix" >&2
-        exit 1
-    fi
-    LD_LIBRARY_PATH="${platform%/*}${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" "$out/consumer"
+    # With no library path: the run path CMake gives the program finds the
+    # library and the platform, which the package links into the program.
+    env -u LD_LIBRARY_PATH "$out/consumer"
     ;;
 wine)
     cmake -S "$source/consumer" -B "$out" -DDocumentSystem_DIR="$prefix/lib/cmake/DocumentSystem" "$@"

@@ -86,8 +86,46 @@ expect_refusal no-platform "not found: KELM_Om, KELM_Core, KELM_Base. Set Docume
     "$@" -DCONSUMER_WITH_STANDIN=OFF
 expect_refusal no-standin "the StandIn component is not installed" "$@"
 
-# A separate install of the stand-in as the platform: links and runs.
-configure on-platform "$@" -DCONSUMER_WITH_STANDIN=OFF -DDocumentSystem_PLATFORM_ROOT="$platform"
+# Another Boost version than the library's: refused with the reason.
+fake_boost=$work/boost-1.99/boost
+mkdir -p "$fake_boost"
+printf '#define BOOST_VERSION 109900\n#define BOOST_LIB_VERSION "1_99"\n' >"$fake_boost/version.hpp"
+if [ "$kind" = zip ]; then
+    expect_refusal other-boost "this project finds Boost 1.99" \
+        -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-i686.cmake" \
+        -DDocumentSystem_DIR="$prod/lib/cmake/DocumentSystem" -DDocumentSystem_BOOST_INCLUDE_DIR="$work/boost-1.99" \
+        -DCONSUMER_WITH_STANDIN=OFF -DDocumentSystem_PLATFORM_ROOT="$platform"
+else
+    expect_refusal other-boost "this project finds Boost 1.99" \
+        "$@" -DDocumentSystem_BOOST_INCLUDE_DIR="$work/boost-1.99" \
+        -DCONSUMER_WITH_STANDIN=OFF -DDocumentSystem_PLATFORM_ROOT="$platform"
+    # The header refuses it at compile time too.
+    if out=$("$cxx" -std=c++17 -fsyntax-only -I"$work/boost-1.99" -I"$boost" -I"$prod/include/DocumentSystem" \
+        -I"$platform/include/DocumentSystem/standin" -I"$platform/include/DocumentSystem/platform" \
+        "$src/consumer/main.cpp" 2>&1); then
+        fail "the header compiled with Boost 1.99"
+    fi
+    case $out in
+    *"; a program that includes its header must use that Boost version"*)
+        echo "consumer ($kind): the header refuses Boost 1.99 at compile time" ;;
+    *) fail "the header failed on Boost 1.99 without saying why: $out" ;;
+    esac
+fi
+
+# OPTIONAL_COMPONENTS StandIn without the stand-in: the application's platform.
+configure optional-standin "$@" -DCONSUMER_WITH_STANDIN=OPTIONAL -DDocumentSystem_PLATFORM_ROOT="$platform"
+[ "$configure_status" -eq 0 ] ||
+    { cat "$work/optional-standin.log"; fail "OPTIONAL_COMPONENTS StandIn failed without the stand-in"; }
+
+# A separate install of the stand-in as the platform: links and runs. On
+# Linux, linked with --as-needed as some distributions' compilers do, and
+# run with no library path.
+if [ "$kind" = zip ]; then
+    configure on-platform "$@" -DCONSUMER_WITH_STANDIN=OFF -DDocumentSystem_PLATFORM_ROOT="$platform"
+else
+    configure on-platform "$@" -DCONSUMER_WITH_STANDIN=OFF -DDocumentSystem_PLATFORM_ROOT="$platform" \
+        -DCMAKE_EXE_LINKER_FLAGS=-Wl,--as-needed
+fi
 [ "$configure_status" -eq 0 ] ||
     { cat "$work/on-platform.log"; fail "configuring against the platform in $platform failed"; }
 cmake --build "$work/on-platform" >"$work/on-platform-build.log" 2>&1 ||
@@ -103,8 +141,8 @@ the_dir_of "$prod/lib" 'libDocumentSystem.so.*'
 libdir=$found_dir
 the_dir_of "$platform/lib" libKELM_Om.so
 platformlib=$found_dir
-# The application's own library path finds its platform at run time.
-LD_LIBRARY_PATH="$platformlib" "$work/on-platform/consumer" || fail "the consumer failed on the platform"
+# The program's run path finds the library and the platform.
+env -u LD_LIBRARY_PATH "$work/on-platform/consumer" || fail "the consumer failed on the platform with no LD_LIBRARY_PATH"
 
 # Both in one prefix, as a host's tests install them: the StandIn component.
 merged=$work/merged
@@ -116,7 +154,7 @@ configure with-standin "$@"
 [ "$configure_status" -eq 0 ] || { cat "$work/with-standin.log"; fail "configuring with the StandIn component failed"; }
 cmake --build "$work/with-standin" >"$work/with-standin-build.log" 2>&1 ||
     { cat "$work/with-standin-build.log"; fail "building with the StandIn component failed"; }
-LD_LIBRARY_PATH="$platformlib" "$work/with-standin/consumer" || fail "the consumer failed on the StandIn component"
+env -u LD_LIBRARY_PATH "$work/with-standin/consumer" || fail "the consumer failed on the StandIn component with no LD_LIBRARY_PATH"
 
 # pkg-config: the platform's module is required, and the stand-in's plays it.
 the_dir_of "$prod/lib" DocumentSystem.pc
@@ -138,4 +176,5 @@ flags=$(PKG_CONFIG_PATH="$pcdir:$platformpc" PKG_CONFIG_LIBDIR=/nonexistent pkg-
 # shellcheck disable=SC2086 # the flags are words
 "$cxx" -std=c++17 -I"$boost" "$src/consumer/main.cpp" $flags -o "$work/pkg-config-consumer" ||
     fail "the consumer did not build with pkg-config's flags: $flags"
+# pkg-config gives no run path: the program's library path names both folders.
 LD_LIBRARY_PATH="$libdir:$platformlib" "$work/pkg-config-consumer" || fail "the pkg-config consumer failed"
