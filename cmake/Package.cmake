@@ -138,6 +138,12 @@ if(DS_INSTALL)
         endif()
     endforeach()
 
+    # Lintian's overrides of the Runtime package (packaging/debian/).
+    if(PROJECT_IS_TOP_LEVEL AND NOT WIN32)
+        install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides RENAME ${_ds_deb_Runtime}
+                DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides COMPONENT Runtime)
+    endif()
+
     # The programs' manual pages, compressed as Debian's policy asks.
     if(PROJECT_IS_TOP_LEVEL AND NOT WIN32)
         set(_ds_man_dshost StandIn)
@@ -160,9 +166,42 @@ if(DS_INSTALL)
     endif()
 
     # Windows programs find their DLLs beside them: ship the compiler's
-    # runtime with the library's DLL.
-    if(DS_RUNTIME_DLLS)
-        install(FILES ${DS_RUNTIME_DLLS} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+    # runtime DLLs that the library's DLL needs, as its runtime dependencies
+    # resolve beside it or among the compiler's (the platform's DLLs are the
+    # application's, the system's are Windows'), stripped like every
+    # installed target when the install strips (CPack's packages).
+    if(WIN32 AND CMAKE_CROSSCOMPILING)
+        find_program(DS_OBJDUMP NAMES ${DS_MINGW_TRIPLET}-objdump objdump REQUIRED)
+        set(_ds_runtime_dirs "")
+        foreach(_dll IN LISTS DS_RUNTIME_DLLS)
+            get_filename_component(_dir ${_dll} DIRECTORY)
+            list(APPEND _ds_runtime_dirs ${_dir})
+        endforeach()
+        list(REMOVE_DUPLICATES _ds_runtime_dirs)
+        install(CODE "
+            set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
+            set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
+            set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND [[${DS_OBJDUMP}]])
+            file(GET_RUNTIME_DEPENDENCIES LIBRARIES [[$<TARGET_FILE:DocumentSystem>]]
+                 DIRECTORIES ${_ds_runtime_dirs}
+                 PRE_EXCLUDE_REGEXES [[^(api-ms-|ext-ms-)]] [[^[Kk][Ee][Ll][Mm]_]]
+                 RESOLVED_DEPENDENCIES_VAR _ds_runtime_dlls
+                 UNRESOLVED_DEPENDENCIES_VAR _ds_system_dlls)
+            if(NOT _ds_runtime_dlls)
+                message(FATAL_ERROR [[no compiler runtime DLL found for DocumentSystem's DLL in ${_ds_runtime_dirs}]])
+            endif()
+            foreach(_dll IN LISTS _ds_runtime_dlls)
+                file(INSTALL \${_dll} DESTINATION \${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR})
+                get_filename_component(_name \${_dll} NAME)
+                if(CMAKE_INSTALL_DO_STRIP)
+                    execute_process(COMMAND [[${CMAKE_STRIP}]]
+                                    \${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${_name}
+                                    RESULT_VARIABLE _status)
+                    if(NOT _status EQUAL 0)
+                        message(FATAL_ERROR \"could not strip \${_name}\")
+                    endif()
+                endif()
+            endforeach()" COMPONENT Runtime)
     endif()
 endif()
 

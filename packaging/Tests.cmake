@@ -27,6 +27,20 @@ foreach(_kind ${_kinds})
                          LABELS "package;package-consumer" TIMEOUT 600)
 endforeach()
 
+if(WIN32)
+    # Every DLL and program of the ZIPs, the compiler's runtime too, stripped.
+    find_program(DS_OBJDUMP NAMES ${DS_MINGW_TRIPLET}-objdump objdump REQUIRED)
+    add_test(NAME package.stripped COMMAND sh ${_checks}/stripped.sh ${_packages} ${_work}/stripped ${DS_OBJDUMP})
+    set_tests_properties(package.stripped PROPERTIES FIXTURES_REQUIRED ds.package
+                         LABELS "package;package-stripped")
+else()
+    # The same build packaged twice gives the same bytes.
+    add_test(NAME package.reproducible
+             COMMAND sh ${_checks}/reproducible.sh ${PROJECT_BINARY_DIR} ${_packages} ${_work}/reproducible)
+    set_tests_properties(package.reproducible PROPERTIES FIXTURES_REQUIRED ds.package
+                         LABELS "package;package-reproducible" TIMEOUT 600 RUN_SERIAL ON)
+endif()
+
 if(NOT WIN32)
     add_test(NAME package.lintian COMMAND sh ${_checks}/lintian.sh ${_packages})
     set_tests_properties(package.lintian PROPERTIES FIXTURES_REQUIRED ds.package
@@ -45,9 +59,8 @@ if(NOT WIN32)
                         ${_ds_deb_Runtime} ${PROJECT_VERSION})
     set_tests_properties(abi.symbols PROPERTIES LABELS "package;abi")
 else()
-    find_program(DS_OBJDUMP NAMES ${DS_MINGW_TRIPLET}-objdump objdump REQUIRED)
     add_test(NAME abi.win32
              COMMAND sh ${_checks}/abi-dll-exports.sh $<TARGET_FILE:DocumentSystem>
-                        ${PROJECT_SOURCE_DIR}/abi/DocumentSystem.dll.exports ${DS_OBJDUMP})
+                        ${PROJECT_SOURCE_DIR}/abi/$<TARGET_FILE_NAME:DocumentSystem>.exports ${DS_OBJDUMP})
     set_tests_properties(abi.win32 PROPERTIES LABELS "package;abi")
 endif()
