@@ -138,6 +138,22 @@ if(DS_INSTALL)
         endif()
     endforeach()
 
+    # The toolchain a host must match, beside the headers' licence.
+    if(PROJECT_IS_TOP_LEVEL)
+        if(WIN32)
+            set(DS_TOOLCHAIN_TARGET "${CMAKE_CXX_COMPILER_TARGET}")
+            set(_ds_toolchain_doc DocumentSystem)
+        else()
+            set(_ds_toolchain_doc ${_ds_deb_Development})
+        endif()
+        if(NOT DS_TOOLCHAIN_TARGET)
+            set(DS_TOOLCHAIN_TARGET "${CMAKE_SYSTEM_NAME} ${CMAKE_SYSTEM_PROCESSOR}")
+        endif()
+        configure_file(${PROJECT_SOURCE_DIR}/packaging/TOOLCHAIN.in ${PROJECT_BINARY_DIR}/TOOLCHAIN @ONLY)
+        install(FILES ${PROJECT_BINARY_DIR}/TOOLCHAIN
+                DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${_ds_toolchain_doc} COMPONENT Development)
+    endif()
+
     # Lintian's overrides of the Runtime package (packaging/debian/).
     if(PROJECT_IS_TOP_LEVEL AND NOT WIN32)
         install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides RENAME ${_ds_deb_Runtime}
