@@ -26,6 +26,7 @@ symbols=$(nm -D --defined-only "$lib") || fail "nm could not read $lib"
 printf '%s\n' "$symbols" | awk '{ print $NF }' |
     grep -E '^_Z(T[VIS]|Th[0-9n_]*)?NK?6TALVOR4KELM2Ds' | LC_ALL=C sort -u >"$work/current" || true
 [ -s "$work/current" ] || fail "$lib exports none of the library's symbols"
+count=$(wc -l <"$work/current")
 # names FILE: the symbol names of a symbols file, sorted.
 names() { sed -n 's/^ \([^@ ]*\)@Base .*/\1/p' "$1" | LC_ALL=C sort; }
 
@@ -43,7 +44,7 @@ if [ "$update" = --update ]; then
     } >"$work/new"
     mkdir -p "$src/abi"
     cp "$work/new" "$src/$baseline"
-    echo "abi (symbols): recorded $baseline ($(wc -l <"$work/current") symbols)"
+    echo "abi (symbols): recorded $baseline ($count symbols)"
     exit 0
 fi
 [ -f "$src/$baseline" ] ||
@@ -51,10 +52,14 @@ fi
 head -n 1 "$src/$baseline" | grep -qx "$soname $package #MINVER#" ||
     fail "$baseline does not start with the line: $soname $package #MINVER#"
 names "$src/$baseline" >"$work/recorded"
+# one_line TEXT: its lines joined by spaces, in $joined.
+one_line() { joined=$(printf '%s\n' "$1" | paste -s -d ' ' -); }
 removed=$(LC_ALL=C comm -23 "$work/recorded" "$work/current") || fail "comm could not compare $baseline"
 added=$(LC_ALL=C comm -13 "$work/recorded" "$work/current") || fail "comm could not compare $baseline"
-[ -z "$removed" ] || fail "symbols removed (incompatible: raise SOVERSION for a new $soname): $(echo $removed)"
-[ -z "$added" ] || fail "symbols added: record them in $baseline in the same commit (--update): $(echo $added)"
+one_line "$removed"
+[ -z "$removed" ] || fail "symbols removed (incompatible: raise SOVERSION for a new $soname): $joined"
+one_line "$added"
+[ -z "$added" ] || fail "symbols added: record them in $baseline in the same commit (--update): $joined"
 
 # The committed file itself against the one this SONAME started with.
 history=$(git -C "$src" log --diff-filter=A --format=%H -- "$baseline") ||
@@ -64,6 +69,7 @@ if [ -n "$first" ]; then
     git -C "$src" show "$first:$baseline" >"$work/first" || fail "git could not show $baseline of commit $first"
     names "$work/first" >"$work/first-names"
     dropped=$(LC_ALL=C comm -23 "$work/first-names" "$work/recorded") || fail "comm could not compare $baseline"
-    [ -z "$dropped" ] || fail "$baseline lost symbols since commit $first (raise SOVERSION instead): $(echo $dropped)"
+    one_line "$dropped"
+    [ -z "$dropped" ] || fail "$baseline lost symbols since commit $first (raise SOVERSION instead): $joined"
 fi
-echo "abi (symbols): $soname exports the $(wc -l <"$work/current") symbols of $baseline"
+echo "abi (symbols): $soname exports the $count symbols of $baseline"

@@ -11,12 +11,19 @@ for zip in "$packages"/*.zip; do
     [ -e "$zip" ] || fail "no ZIP in $packages"
     unzip -q -o "$zip" -d "$work" || fail "unzip could not unpack $zip"
 done
-for file in $(find "$work" -name '*.dll' -o -name '*.exe'); do
+# find on its own: in a pipeline its failure would be the loop's success.
+files=$(find "$work" -name '*.dll' -o -name '*.exe') || fail "could not search $work"
+while IFS= read -r file; do
+    [ -n "$file" ] || continue
     # objdump on its own: in a pipeline its failure would be grep's.
     sections=$("$objdump" -h "$file") || fail "$objdump could not read $file"
     if printf '%s\n' "$sections" | grep -q '\.debug_'; then
-        fail "$(basename "$file") carries debug information ($(wc -c <"$file") bytes): not stripped"
+        size=$(wc -c <"$file")
+        fail "$(basename "$file") carries debug information ($size bytes): not stripped"
     fi
     n=$((n + 1))
-done
+done <<FILES
+$files
+FILES
+[ "$n" -gt 0 ] || fail "no DLL or program in the ZIPs of $packages"
 echo "stripped: $n DLLs and programs, none with debug information"
