@@ -2,6 +2,7 @@
 // platform. Parses the options and runs commands from a script, a pipe or
 // the prompt.
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -82,6 +83,11 @@ ClosedStreams reserveStandardStreams() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The prompt's line editor decodes the typed bytes in the character
+    // set of the user's locale; in the C locale it would drop every byte
+    // beyond ASCII ("Gehäuse" would become "Gehuse"). Only the character
+    // set: numbers and messages stay as the host writes them.
+    std::setlocale(LC_CTYPE, "");
     const ClosedStreams closed = reserveStandardStreams();
     OutputBuffer out_buffer(stdout, kOutputBlock);
     OutputBuffer err_buffer(stderr, 0);

@@ -2,14 +2,15 @@
 # dshost's prompt in a real terminal (tmux): a command is typed and run,
 # Up recalls it, Tab completes a command and a document name (quoted when
 # it holds a blank), Ctrl-C drops the line being typed, Ctrl-D ends the
-# session cleanly, and the history outlives the process in the state folder.
+# session cleanly, the history outlives the process in the state folder,
+# and a name typed in a UTF-8 locale keeps every byte.
 #   prompt.sh DSHOST
 set -u
 dshost=$1
 command -v tmux >/dev/null || { echo "prompt.sh: tmux is not installed (./dev installs it)" >&2; exit 1; }
 state=$(mktemp -d)
 server=dshost-prompt-$$
-tmux_() { tmux -L "$server" -f /dev/null "$@"; }
+tmux_() { tmux -u -L "$server" -f /dev/null "$@"; }
 trap 'tmux_ kill-server 2>/dev/null; rm -rf "$state"' EXIT
 
 # dshost in a pane, under a shell that writes how it ended to
@@ -17,7 +18,7 @@ trap 'tmux_ kill-server 2>/dev/null; rm -rf "$state"' EXIT
 # the shell alive at Ctrl-C; dshost starts with SIGINT's default action.
 cat >"$state/run.sh" <<EOF
 trap : INT
-env XDG_STATE_HOME='$state' TERM=xterm '$dshost'
+env XDG_STATE_HOME='$state' TERM=xterm LC_ALL=C.UTF-8 '$dshost'
 echo "exit \$?" >'$state/ended'
 EOF
 start() {
@@ -63,7 +64,15 @@ start
 wait_last "ds>"
 type_ "create Gearbox"; press Enter
 wait_for 'created "Gearbox"; 1 listed'
+# A name with a letter beyond ASCII keeps its bytes.
+type_ "create Gehäuse"; press Enter
+wait_for 'created "Gehäuse"; 2 listed'
+type_ "delete Gehäuse"; press Enter
+wait_for 'deleted "Gehäuse"; 1 listed'
 # Up recalls the command; Ctrl-U clears the line again.
+press Up
+wait_last "ds> delete Gehäuse"
+press Up
 press Up
 wait_last "ds> create Gearbox"
 press C-u
