@@ -12,6 +12,13 @@ add_test(NAME package.archives COMMAND sh ${_checks}/archive-contents.sh ${_pack
 set_tests_properties(package.archives PROPERTIES FIXTURES_REQUIRED ds.package
                      LABELS "package;package-archives")
 
+# The installed package refuses a compiler of another family (MSVC, clang-cl).
+add_test(NAME package.compiler-family
+         COMMAND ${CMAKE_COMMAND} -DPACKAGE_DIR=${PROJECT_BINARY_DIR}/checks/install/${CMAKE_INSTALL_LIBDIR}/cmake/DocumentSystem
+                 -P ${_checks}/compiler-family.cmake)
+set_tests_properties(package.compiler-family PROPERTIES FIXTURES_REQUIRED ds.install
+                     LABELS "package;package-consumer")
+
 # A consumer against each production package, without and with a separate
 # install of the platform (the stand-in's package plays it).
 if(WIN32)

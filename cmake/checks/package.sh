@@ -2,11 +2,23 @@
 # CPack's packages of a build, made afresh in its folder packages/ (a
 # .tar.gz and .deb files for Linux, a ZIP for Windows), and listed:
 #   package.sh BUILD_DIR
-# cpack is the one on PATH, as a user's.
+# cpack is the one on PATH, as a user's; a warning of its fails the check.
 set -euo pipefail
 build=$1 out=$1/packages
 rm -rf "$out"
-(cd "$build" && cpack --config CPackConfig.cmake -B "$out")
+log=$build/package.log
+status=0
+(cd "$build" && cpack --config CPackConfig.cmake -B "$out") >"$log" 2>&1 || status=$?
+cat "$log"
+if [ "$status" != 0 ]; then
+    echo "package: cpack failed (exit $status)" >&2
+    exit 1
+fi
+# Warnings are errors here too (CPack's own, such as a library without a SONAME).
+if grep -q 'CMake Warning\|CPack Warning' "$log"; then
+    echo "package: cpack warned (above)" >&2
+    exit 1
+fi
 shopt -s nullglob
 packages=("$out"/*.tar.gz "$out"/*.zip "$out"/*.deb)
 if [ "${#packages[@]}" = 0 ]; then

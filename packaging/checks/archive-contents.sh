@@ -28,10 +28,20 @@ for package in "$packages"/*.tar.gz "$packages"/*.zip "$packages"/*.deb; do
         for need in KELM_Om StandIn.h dshost; do
             printf '%s\n' "$files" | grep -q "$need" || fail "the stand-in's $name lacks $need"
         done
-        if printf '%s\n' "$files" | grep -q 'libDocumentSystem\|DocumentSystem\.dll\|DocumentSystem\.h$'; then
+        if printf '%s\n' "$files" | grep -q 'libDocumentSystem\|DocumentSystem-[0-9]*\.dll\|DocumentSystem\.h$'; then
             fail "the stand-in's $name carries the library, which production packages hold"
         fi
         ;;
+    *.tar.gz)
+        # GNUInstallDirs' lib/ for an archive, which every distribution's
+        # CMake searches, not Debian's multiarch folder.
+        printf '%s\n' "$files" | grep -q '^[^/]*/lib/cmake/DocumentSystem/DocumentSystemConfig\.cmake$' ||
+            fail "$name holds no lib/cmake/DocumentSystem/DocumentSystemConfig.cmake"
+        ;;
+    *) ;;
+    esac
+    case $name in
+    *StandIn* | *standin*) ;;
     *)
         if found=$(printf '%s\n' "$files" | grep -iE "$standin_files"); then
             found=$(printf '%s\n' "$found" | paste -s -d ' ' -)
