@@ -138,16 +138,13 @@ if(DS_INSTALL)
         endif()
     endforeach()
 
-    # The toolchain a host must match, beside the headers' licence.
+    # The toolchain a host must match, beside the headers' licence; the
+    # same text on every architecture (the -dev package is Multi-Arch: same).
     if(PROJECT_IS_TOP_LEVEL)
         if(WIN32)
-            set(DS_TOOLCHAIN_TARGET "${CMAKE_CXX_COMPILER_TARGET}")
             set(_ds_toolchain_doc DocumentSystem)
         else()
             set(_ds_toolchain_doc ${_ds_deb_Development})
-        endif()
-        if(NOT DS_TOOLCHAIN_TARGET)
-            set(DS_TOOLCHAIN_TARGET "${CMAKE_SYSTEM_NAME} ${CMAKE_SYSTEM_PROCESSOR}")
         endif()
         configure_file(${PROJECT_SOURCE_DIR}/packaging/TOOLCHAIN.in ${PROJECT_BINARY_DIR}/TOOLCHAIN @ONLY)
         install(FILES ${PROJECT_BINARY_DIR}/TOOLCHAIN
