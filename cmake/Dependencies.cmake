@@ -31,18 +31,24 @@ math(EXPR _ds_boost_major "${DS_BOOST_VERSION} / 100000")
 math(EXPR _ds_boost_minor "${DS_BOOST_VERSION} / 100 % 1000")
 set(DS_BOOST_VERSION_TEXT ${_ds_boost_major}.${_ds_boost_minor})
 
-# The mingw runtime DLLs the programs need, copied next to them.
+# The compiler's library folders, where the runtime DLLs that the
+# programs need are found (cmake/RuntimeDlls.cmake copies them beside the
+# programs and installs them with the library).
 if(CMAKE_CROSSCOMPILING AND WIN32)
-    foreach(_dll libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
-        execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${_dll}
-                        OUTPUT_VARIABLE _path OUTPUT_STRIP_TRAILING_WHITESPACE)
-        if(NOT IS_ABSOLUTE "${_path}")
-            find_file(_path_${_dll} ${_dll} PATHS /usr/${DS_MINGW_TRIPLET}/lib NO_CMAKE_FIND_ROOT_PATH
-                      REQUIRED)
-            set(_path ${_path_${_dll}})
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-search-dirs OUTPUT_VARIABLE _search
+                    RESULT_VARIABLE _status)
+    string(REGEX MATCH "libraries: =([^\n]*)" _line "${_search}")
+    if(NOT _status EQUAL 0 OR NOT CMAKE_MATCH_1)
+        message(FATAL_ERROR "${CMAKE_CXX_COMPILER} -print-search-dirs named no library folder")
+    endif()
+    string(REPLACE ":" ";" _dirs "${CMAKE_MATCH_1}")
+    set(DS_RUNTIME_DIRS "")
+    foreach(_dir IN LISTS _dirs)
+        if(IS_DIRECTORY "${_dir}")
+            get_filename_component(_dir "${_dir}" REALPATH)
+            list(APPEND DS_RUNTIME_DIRS "${_dir}")
         endif()
-        file(COPY ${_path} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
-        list(APPEND DS_RUNTIME_DLLS ${_path})
     endforeach()
-    set(DS_RUNTIME_DLLS ${DS_RUNTIME_DLLS} CACHE INTERNAL "mingw runtime DLLs")
+    list(REMOVE_DUPLICATES DS_RUNTIME_DIRS)
+    find_program(DS_OBJDUMP NAMES ${DS_MINGW_TRIPLET}-objdump objdump REQUIRED)
 endif()

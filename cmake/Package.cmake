@@ -184,37 +184,16 @@ if(DS_INSTALL)
     # application's, the system's are Windows'), stripped like every
     # installed target when the install strips (CPack's packages).
     if(WIN32 AND CMAKE_CROSSCOMPILING)
-        find_program(DS_OBJDUMP NAMES ${DS_MINGW_TRIPLET}-objdump objdump REQUIRED)
-        set(_ds_runtime_dirs "")
-        foreach(_dll IN LISTS DS_RUNTIME_DLLS)
-            get_filename_component(_dir ${_dll} DIRECTORY)
-            list(APPEND _ds_runtime_dirs ${_dir})
-        endforeach()
-        list(REMOVE_DUPLICATES _ds_runtime_dirs)
         install(CODE "
-            set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
-            set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
-            set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND [[${DS_OBJDUMP}]])
-            file(GET_RUNTIME_DEPENDENCIES LIBRARIES [[$<TARGET_FILE:DocumentSystem>]]
-                 DIRECTORIES ${_ds_runtime_dirs}
-                 PRE_EXCLUDE_REGEXES [[^(api-ms-|ext-ms-)]] [[^[Kk][Ee][Ll][Mm]_]]
-                 RESOLVED_DEPENDENCIES_VAR _ds_runtime_dlls
-                 UNRESOLVED_DEPENDENCIES_VAR _ds_system_dlls)
-            if(NOT _ds_runtime_dlls)
-                message(FATAL_ERROR [[no compiler runtime DLL found for DocumentSystem's DLL in ${_ds_runtime_dirs}]])
+            set(LIBRARY [[$<TARGET_FILE:DocumentSystem>]])
+            set(DIRS [[${DS_RUNTIME_DIRS}]])
+            set(OBJDUMP [[${DS_OBJDUMP}]])
+            set(DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+            set(STRIP \"\")
+            if(CMAKE_INSTALL_DO_STRIP)
+                set(STRIP [[${CMAKE_STRIP}]])
             endif()
-            foreach(_dll IN LISTS _ds_runtime_dlls)
-                file(INSTALL \${_dll} DESTINATION \${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR})
-                get_filename_component(_name \${_dll} NAME)
-                if(CMAKE_INSTALL_DO_STRIP)
-                    execute_process(COMMAND [[${CMAKE_STRIP}]]
-                                    \${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${_name}
-                                    RESULT_VARIABLE _status)
-                    if(NOT _status EQUAL 0)
-                        message(FATAL_ERROR \"could not strip \${_name}\")
-                    endif()
-                endif()
-            endforeach()" COMPONENT Runtime)
+            include([[${PROJECT_SOURCE_DIR}/cmake/RuntimeDlls.cmake]])" COMPONENT Runtime)
     endif()
 endif()
 

@@ -1,0 +1,31 @@
+# The compiler's runtime DLLs that a Windows DLL needs, as its runtime dependencies resolve, copied or installed beside it.
+#   cmake -DLIBRARY=... -DDIRS=... -DOBJDUMP=... -DDESTINATION=... [-DSTRIP=...] -P RuntimeDlls.cmake
+# Also included by the install script, with the same variables. DIRS are
+# the compiler's library folders; the platform's DLLs (KELM_*, the
+# application's) and the system's (not found there) are left out.
+# DESTINATION gets each DLL unless it is there already (the copies beside
+# the programs of a build); with STRIP, each is stripped there.
+cmake_policy(VERSION 3.25)
+set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
+set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
+set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND ${OBJDUMP})
+file(GET_RUNTIME_DEPENDENCIES LIBRARIES ${LIBRARY} DIRECTORIES ${DIRS}
+     PRE_EXCLUDE_REGEXES "^(api-ms-|ext-ms-)" "^[Kk][Ee][Ll][Mm]_"
+     RESOLVED_DEPENDENCIES_VAR _ds_runtime_dlls UNRESOLVED_DEPENDENCIES_VAR _ds_system_dlls)
+if(NOT _ds_runtime_dlls)
+    message(FATAL_ERROR "no compiler runtime DLL of ${LIBRARY} found in ${DIRS}")
+endif()
+foreach(_dll IN LISTS _ds_runtime_dlls)
+    get_filename_component(_name ${_dll} NAME)
+    get_filename_component(_from ${_dll} DIRECTORY)
+    get_filename_component(_to ${DESTINATION} ABSOLUTE)
+    if(NOT _from STREQUAL _to)
+        file(INSTALL ${_dll} DESTINATION ${DESTINATION})
+    endif()
+    if(STRIP)
+        execute_process(COMMAND ${STRIP} ${DESTINATION}/${_name} RESULT_VARIABLE _status)
+        if(NOT _status EQUAL 0)
+            message(FATAL_ERROR "could not strip ${DESTINATION}/${_name}")
+        endif()
+    endif()
+endforeach()
