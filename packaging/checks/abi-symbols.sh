@@ -27,6 +27,8 @@ printf '%s\n' "$symbols" | awk '{ print $NF }' |
     grep -E '^_Z(T[VIS]|Th[0-9n_]*)?NK?6TALVOR4KELM2Ds' | LC_ALL=C sort -u >"$work/current" || true
 [ -s "$work/current" ] || fail "$lib exports none of the library's symbols"
 count=$(wc -l <"$work/current")
+# The development package that a package built against the library depends on.
+dev_field="* Build-Depends-Package: $(printf '%s' "$package" | sed 's/[0-9]*$//')-dev"
 # names FILE: the symbol names of a symbols file, sorted.
 names() { sed -n 's/^ \([^@ ]*\)@Base .*/\1/p' "$1" | LC_ALL=C sort; }
 
@@ -37,6 +39,7 @@ if [ "$update" = --update ]; then
     [ ! -f "$src/$baseline" ] || old=$src/$baseline
     {
         echo "$soname $package #MINVER#"
+        echo "$dev_field"
         while read -r symbol; do
             added=$(awk -v s=" $symbol@Base" 'index($0, s " ") == 1 { print $2; exit }' "$old")
             echo " $symbol@Base ${added:-$version}"
@@ -51,6 +54,7 @@ fi
     fail "no symbols file $baseline for $soname: record it with sh packaging/checks/abi-symbols.sh . $lib $package $version --update"
 head -n 1 "$src/$baseline" | grep -qx "$soname $package #MINVER#" ||
     fail "$baseline does not start with the line: $soname $package #MINVER#"
+grep -qxF "$dev_field" "$src/$baseline" || fail "$baseline lacks the line: $dev_field"
 names "$src/$baseline" >"$work/recorded"
 # one_line TEXT: its lines joined by spaces, in $joined.
 one_line() { joined=$(printf '%s\n' "$1" | paste -s -d ' ' -); }
