@@ -1,8 +1,9 @@
-// The registry's list of documents and its index by case-folded name.
+// The registry's list of documents, their positions and their index by name.
 #include "DsRegistry.h"
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "DocumentSystem.h"
 
@@ -12,22 +13,27 @@ namespace Ds {
 
 namespace {
 
-// Grows a hash container geometrically so that one more element fits
-// without a rehash (reserve(size + 1) may step one bucket at a time). A
-// container that never allocated its buckets allocates them at its first
-// insertion, so it gets them here.
-template <class Map>
-void makeRoomForOne(Map& map) {
-    const float room = map.max_load_factor() * static_cast<float>(map.bucket_count());
-    if (map.bucket_count() < 16 || static_cast<float>(map.size() + 1) > room)
-        map.rehash(std::max<std::size_t>(16, 2 * map.bucket_count()));
-}
-
 // Grows a vector geometrically so that one more element fits.
 template <class T>
 void makeRoomForOne(std::vector<T>& items) {
     if (items.size() == items.capacity())
         items.reserve(std::max<std::size_t>(16, 2 * items.capacity()));
+}
+
+// Gives back most of a vector's storage once it holds under a quarter of
+// it; keeps it when the smaller copy cannot be made.
+template <class T>
+void giveBackUnused(std::vector<T>& items) noexcept {
+    if (items.capacity() <= 64 || items.size() * 4 >= items.capacity())
+        return;
+    try {
+        std::vector<T> smaller;
+        smaller.reserve(std::max<std::size_t>(16, 2 * items.size()));
+        smaller.assign(items.begin(), items.end());
+        items.swap(smaller);
+    } catch (const std::bad_alloc&) {
+        // The larger storage stays.
+    }
 }
 
 std::size_t lowestBit(std::size_t i) {
@@ -36,100 +42,64 @@ std::size_t lowestBit(std::size_t i) {
 
 }  // namespace
 
-Registry::NameKey Registry::keyOfName(const char* name) noexcept {
-    // FNV-1a over the folded bytes.
-    std::uint64_t hash = 14695981039346656037ull;
-    std::size_t length = 0;
-    for (; name[length] != '\0'; ++length) {
-        hash ^= foldedByte(static_cast<unsigned char>(name[length]));
-        hash *= 1099511628211ull;
-    }
-    return NameKey{name, length, static_cast<std::size_t>(hash ^ (hash >> 32))};
-}
-
-std::size_t Registry::NameHash::operator()(const NameKey& key) const noexcept {
-    return key.hash;
-}
-
-bool Registry::NameEqual::operator()(const NameKey& a, const NameKey& b) const noexcept {
-    if (a.hash != b.hash || a.length != b.length)
-        return false;
-    for (std::size_t i = 0; i < a.length; ++i) {
-        if (foldedByte(static_cast<unsigned char>(a.text[i])) !=
-            foldedByte(static_cast<unsigned char>(b.text[i])))
-            return false;
-    }
-    return true;
-}
-
-Registry::NameKey Registry::keyOf(const Document* doc) noexcept {
-    return keyOfName(doc->name());
-}
-
-Registry::Prepared Registry::prepare(Document* doc) {
+void Registry::prepare() {
     makeRoomForOne(slots_);
+    makeRoomForOne(sequences_);
     makeRoomForOne(tree_);
-    makeRoomForOne(listings_);
-    makeRoomForOne(names_);
-    Prepared prepared;
-    listing_maker_.clear();
-    prepared.listing = listing_maker_.extract(listing_maker_.emplace(doc, Listing{0, 0}).first);
-    name_maker_.clear();
-    prepared.name = name_maker_.extract(name_maker_.emplace(keyOf(doc), Named{doc, 0}));
-    return prepared;
+    names_.reserveOne();
 }
 
-void Registry::list(Prepared&& prepared) noexcept {
+void Registry::list(Document* doc) noexcept {
     const std::uint64_t sequence = ++last_sequence_;
     const std::size_t slot = slots_.size();
-    Document* doc = prepared.name.mapped().document;
-    prepared.listing.mapped() = Listing{slot, sequence};
-    prepared.name.mapped().sequence = sequence;
     slots_.push_back(doc);
+    sequences_.push_back(sequence);
     // The new tree entry covers the slots (slot + 1 - lowestBit(slot + 1), slot].
     const std::size_t position = slot + 1;
-    tree_.push_back(1 + static_cast<long>(prefix(slot)) -
-                    static_cast<long>(prefix(position - lowestBit(position))));
-    listings_.insert(std::move(prepared.listing));
-    names_.insert(std::move(prepared.name));
+    tree_.push_back(1 + prefix(slot) - prefix(position - lowestBit(position)));
+    names_.insert(NameIndex::keyOf(doc->name()), doc->name(), doc, sequence);
     ++live_;
 }
 
-Registry::Names::iterator Registry::entryOf(const Document* doc) noexcept {
-    auto range = names_.equal_range(keyOf(doc));
-    for (auto it = range.first; it != range.second; ++it)
-        if (it->second.document == doc)
-            return it;
-    return names_.end();
+std::size_t Registry::slotOf(std::uint64_t sequence) const noexcept {
+    // A listing's slot is at most its distance from the first slot's: the
+    // sequences between them were listed in order, some compacted away.
+    if (sequences_.empty() || sequence < sequences_.front())
+        return slots_.size();
+    const std::uint64_t distance = sequence - sequences_.front();
+    const auto end = distance < sequences_.size()
+                         ? sequences_.begin() + static_cast<std::ptrdiff_t>(distance) + 1
+                         : sequences_.end();
+    const auto found = std::lower_bound(sequences_.begin(), end, sequence);
+    return found != end && *found == sequence ? static_cast<std::size_t>(found - sequences_.begin())
+                                              : slots_.size();
 }
 
 void Registry::unlist(const Document* doc) noexcept {
-    auto listing = listings_.find(doc);
-    if (listing == listings_.end())
+    const std::uint64_t sequence = names_.erase(NameIndex::keyOf(doc->name()), doc);
+    if (sequence == 0)
         return;
-    const std::size_t slot = listing->second.slot;
-    auto entry = entryOf(doc);
-    if (entry != names_.end())
-        names_.erase(entry);
-    listings_.erase(listing);
+    const std::size_t slot = slotOf(sequence);
     slots_[slot] = nullptr;
-    addToTree(slot, -1);
+    addToTree(slot, static_cast<std::uint32_t>(-1));
     --live_;
+    if (cursor_valid_) {
+        if (slot == cursor_slot_)
+            cursor_valid_ = false;
+        else if (slot < cursor_slot_)
+            --cursor_index_;
+    }
     // Unlisted slots are dropped once they outnumber the listed ones: each
     // compaction is paid for by as many unlistings.
     if (slots_.size() >= 32 && live_ * 2 < slots_.size())
         compact();
+    names_.shrinkToFit();
 }
 
 Document* Registry::find(const char* name) const noexcept {
     if (!name)
         return nullptr;
-    auto range = names_.equal_range(keyOfName(name));
-    const Named* first = nullptr;
-    for (auto it = range.first; it != range.second; ++it)
-        if (!first || it->second.sequence < first->sequence)
-            first = &it->second;
-    return first ? first->document : nullptr;
+    return names_.find(NameIndex::keyOf(name));
 }
 
 bool Registry::cutTaken(const char* name, std::size_t cut, const Document* renamed) const noexcept {
@@ -143,17 +113,41 @@ bool Registry::cutTaken(const char* name, std::size_t cut, const Document* renam
     return false;
 }
 
-std::uint64_t Registry::sequence(const Document* doc) const noexcept {
-    auto listing = listings_.find(doc);
-    return listing == listings_.end() ? 0 : listing->second.sequence;
+bool Registry::listedAs(const Document* doc, std::uint64_t sequence) const noexcept {
+    const std::size_t slot = slotOf(sequence);
+    return slot < slots_.size() && slots_[slot] == doc;
 }
 
 Document* Registry::at(std::size_t index) const noexcept {
     if (live_ == slots_.size())
         return slots_[index];
+    const std::size_t slot = slotAt(index);
+    cursor_valid_ = true;
+    cursor_index_ = index;
+    cursor_slot_ = slot;
+    return slots_[slot];
+}
+
+std::size_t Registry::slotAt(std::size_t index) const noexcept {
+    if (cursor_valid_) {
+        if (index == cursor_index_)
+            return cursor_slot_;
+        if (index == cursor_index_ + 1) {
+            std::size_t slot = cursor_slot_ + 1;
+            while (!slots_[slot])
+                ++slot;
+            return slot;
+        }
+        if (index + 1 == cursor_index_) {
+            std::size_t slot = cursor_slot_ - 1;
+            while (!slots_[slot])
+                --slot;
+            return slot;
+        }
+    }
     // The smallest position whose prefix count is index + 1.
     std::size_t position = 0;
-    long remaining = static_cast<long>(index) + 1;
+    std::uint32_t remaining = static_cast<std::uint32_t>(index) + 1;
     std::size_t step = 1;
     while (step * 2 <= tree_.size())
         step *= 2;
@@ -163,16 +157,15 @@ Document* Registry::at(std::size_t index) const noexcept {
             remaining -= tree_[position - 1];
         }
     }
-    return slots_[position];
+    return position;
 }
 
 std::vector<Registry::Named> Registry::snapshot() const {
     std::vector<Named> listed;
     listed.reserve(live_);
-    for (const Document* doc : slots_)
-        if (doc)
-            listed.push_back(
-                Named{const_cast<Document*>(doc), listings_.find(doc)->second.sequence});
+    for (std::size_t slot = 0; slot < slots_.size(); ++slot)
+        if (slots_[slot])
+            listed.push_back(Named{slots_[slot], sequences_[slot]});
     return listed;
 }
 
@@ -180,56 +173,66 @@ void Registry::shrink() noexcept {
     if (live_ != 0)
         return;
     std::vector<Document*>().swap(slots_);
-    std::vector<long>().swap(tree_);
-    Listings().swap(listings_);
-    Names().swap(names_);
+    std::vector<std::uint64_t>().swap(sequences_);
+    std::vector<std::uint32_t>().swap(tree_);
+    names_.release();
+    cursor_valid_ = false;
 }
 
 void Registry::unlinkName(const Document* doc) noexcept {
-    if (!listings_.count(doc))
+    relinking_ = nullptr;
+    const std::uint64_t sequence = names_.erase(NameIndex::keyOf(doc->name()), doc);
+    if (sequence == 0)
         return;
-    auto entry = entryOf(doc);
-    if (entry != names_.end())
-        relinking_ = names_.extract(entry);
+    relinking_ = doc;
+    relinking_sequence_ = sequence;
 }
 
 void Registry::relinkName(const Document* doc) noexcept {
-    if (relinking_.empty() || relinking_.mapped().document != doc)
+    if (!relinking_ || relinking_ != doc)
         return;
-    // Back to the size the index had, so the insertion needs no rehash.
-    relinking_.key() = keyOf(doc);
-    names_.insert(std::move(relinking_));
+    relinking_ = nullptr;
+    // The index had this entry a moment ago, so there is room for it.
+    const std::size_t slot = slotOf(relinking_sequence_);
+    names_.insert(NameIndex::keyOf(doc->name()), doc->name(), slots_[slot], relinking_sequence_);
 }
 
 void Registry::compact() noexcept {
     std::size_t next = 0;
-    for (Document* doc : slots_) {
-        if (!doc)
+    for (std::size_t slot = 0; slot < slots_.size(); ++slot) {
+        if (!slots_[slot])
             continue;
-        listings_.find(doc)->second.slot = next;
-        slots_[next++] = doc;
+        slots_[next] = slots_[slot];
+        sequences_[next] = sequences_[slot];
+        ++next;
     }
     slots_.resize(next);
+    sequences_.resize(next);
+    giveBackUnused(slots_);
+    giveBackUnused(sequences_);
     // Rebuilt in linear time: every slot counts 1, then each entry adds
     // itself to its parent.
     tree_.assign(next, 1);
+    giveBackUnused(tree_);
     for (std::size_t position = 1; position <= next; ++position) {
         std::size_t parent = position + lowestBit(position);
         if (parent <= next)
             tree_[parent - 1] += tree_[position - 1];
     }
+    cursor_valid_ = false;
 }
 
-void Registry::addToTree(std::size_t slot, long delta) noexcept {
+// Unsigned arithmetic wraps, so a delta of -1 converted subtracts one.
+void Registry::addToTree(std::size_t slot, std::uint32_t delta) noexcept {
     for (std::size_t position = slot + 1; position <= tree_.size(); position += lowestBit(position))
         tree_[position - 1] += delta;
 }
 
-std::size_t Registry::prefix(std::size_t slots) const noexcept {
-    long sum = 0;
+std::uint32_t Registry::prefix(std::size_t slots) const noexcept {
+    std::uint32_t sum = 0;
     for (std::size_t position = slots; position > 0; position -= lowestBit(position))
         sum += tree_[position - 1];
-    return static_cast<std::size_t>(sum);
+    return sum;
 }
 
 }  // namespace Ds
