@@ -265,6 +265,48 @@ TEST_F(Registry, OrderSurvivesDeletionsAnywhere) {
         EXPECT_STREQ(sys->document(name.c_str())->name(), name.c_str());
 }
 
+// documentAt answers right while a walk through the list, forwards and
+// backwards, meets deletions before, at and after the position it reached.
+TEST_F(Registry, WalksStayExactThroughDeletionsAroundThem) {
+    std::vector<std::string> expected;
+    for (int i = 0; i < 200; ++i) {
+        expected.push_back("Part" + std::to_string(i));
+        ASSERT_NE(sys->createDocument(expected.back().c_str()), nullptr);
+    }
+    auto expectAt = [&](std::size_t index) {
+        ASSERT_LT(index, expected.size());
+        ASSERT_NE(sys->documentAt(static_cast<int>(index)), nullptr) << index;
+        EXPECT_EQ(sys->documentAt(static_cast<int>(index))->name(), expected[index]) << index;
+    };
+    auto drop = [&](std::size_t index) {
+        ASSERT_TRUE(sys->deleteDocument(expected[index].c_str()));
+        expected.erase(expected.begin() + static_cast<long>(index));
+    };
+    // Delete a few documents everywhere first, so that slots are unlisted
+    // but not yet compacted.
+    for (std::size_t index : {150u, 100u, 50u, 3u})
+        drop(index);
+    const struct Step {
+        int deleted;   // relative to the walk's position
+        bool forward;  // then walk one step forwards or backwards
+    } kSteps[] = {{-2, true}, {0, true}, {+3, true}, {-1, false}, {0, false}, {+1, false}};
+    std::size_t position = 60;
+    expectAt(position);
+    for (int round = 0; round < 8; ++round) {
+        for (const Step& step : kSteps) {
+            drop(static_cast<std::size_t>(static_cast<int>(position) + step.deleted));
+            if (step.deleted < 0)
+                --position;
+            if (step.deleted <= 0 && position >= expected.size())
+                position = expected.size() - 1;
+            expectAt(position);
+            position = step.forward ? position + 1 : position - 1;
+            expectAt(position);
+        }
+    }
+    EXPECT_EQ(listed(), expected);
+}
+
 // A direct rename keeps the index in step; where two listed documents share
 // a name, the first listed one is found.
 TEST_F(Registry, DirectRenameIsFoundAndTheFirstOfTwoWins) {
