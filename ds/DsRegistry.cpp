@@ -40,6 +40,13 @@ std::size_t lowestBit(std::size_t i) {
     return i & (~i + 1);
 }
 
+// Slots a tree entry counts: the tree stays small enough to stay in the
+// cache, and finding a position scans at most this many slots.
+constexpr std::size_t kBlock = 64;
+
+// No position reached yet.
+constexpr std::size_t kNoCursor = ~std::size_t(0);
+
 }  // namespace
 
 void Registry::prepare() {
@@ -54,23 +61,49 @@ void Registry::list(Document* doc) noexcept {
     const std::size_t slot = slots_.size();
     slots_.push_back(doc);
     sequences_.push_back(sequence);
-    // The new tree entry covers the slots (slot + 1 - lowestBit(slot + 1), slot].
-    const std::size_t position = slot + 1;
-    tree_.push_back(1 + prefix(slot) - prefix(position - lowestBit(position)));
+    const std::size_t block = slot / kBlock;
+    if (block == tree_.size()) {
+        // The new tree entry covers the blocks (block + 1 - lowestBit(block + 1), block].
+        const std::size_t position = block + 1;
+        tree_.push_back(1 + prefix(block) - prefix(position - lowestBit(position)));
+    } else {
+        addToTree(block, 1);
+    }
     names_.insert(NameIndex::keyOf(doc->name()), doc->name(), doc, sequence);
     ++live_;
 }
 
 std::size_t Registry::slotOf(std::uint64_t sequence) const noexcept {
-    // A listing's slot is at most its distance from the first slot's: the
-    // sequences between them were listed in order, some compacted away.
-    if (sequences_.empty() || sequence < sequences_.front())
+    // The sequences ascend nearly evenly (listings come in order; deletions
+    // leave gaps), so interpolating finds a slot in a probe or two where a
+    // bisection of a large list would miss the cache at every step; after a
+    // few probes the bisection takes over, so that uneven gaps cost at
+    // most a logarithm.
+    if (sequences_.empty())
         return slots_.size();
-    const std::uint64_t distance = sequence - sequences_.front();
-    const auto end = distance < sequences_.size()
-                         ? sequences_.begin() + static_cast<std::ptrdiff_t>(distance) + 1
-                         : sequences_.end();
-    const auto found = std::lower_bound(sequences_.begin(), end, sequence);
+    std::size_t low = 0;
+    std::size_t high = sequences_.size() - 1;
+    for (int probe = 0; probe < 4 && low < high; ++probe) {
+        const std::uint64_t first = sequences_[low];
+        const std::uint64_t last = sequences_[high];
+        if (sequence < first || sequence > last)
+            return slots_.size();
+        const std::size_t guess =
+            low + static_cast<std::size_t>(static_cast<double>(sequence - first) /
+                                           static_cast<double>(last - first) *
+                                           static_cast<double>(high - low));
+        if (sequences_[guess] == sequence)
+            return guess;
+        if (sequences_[guess] < sequence)
+            low = guess + 1;
+        else
+            high = guess - 1;
+    }
+    if (low > high)
+        return slots_.size();
+    const auto begin = sequences_.begin() + static_cast<std::ptrdiff_t>(low);
+    const auto end = sequences_.begin() + static_cast<std::ptrdiff_t>(high + 1);
+    const auto found = std::lower_bound(begin, end, sequence);
     return found != end && *found == sequence ? static_cast<std::size_t>(found - sequences_.begin())
                                               : slots_.size();
 }
@@ -81,11 +114,11 @@ void Registry::unlist(const Document* doc) noexcept {
         return;
     const std::size_t slot = slotOf(sequence);
     slots_[slot] = nullptr;
-    addToTree(slot, static_cast<std::uint32_t>(-1));
+    addToTree(slot / kBlock, static_cast<std::uint32_t>(-1));
     --live_;
-    if (cursor_valid_) {
+    if (cursor_index_ != kNoCursor) {
         if (slot == cursor_slot_)
-            cursor_valid_ = false;
+            cursor_index_ = kNoCursor;
         else if (slot < cursor_slot_)
             --cursor_index_;
     }
@@ -121,43 +154,47 @@ bool Registry::listedAs(const Document* doc, std::uint64_t sequence) const noexc
 Document* Registry::at(std::size_t index) const noexcept {
     if (live_ == slots_.size())
         return slots_[index];
-    const std::size_t slot = slotAt(index);
-    cursor_valid_ = true;
+    std::size_t slot;
+    if (index == cursor_index_ + 1 && cursor_index_ != kNoCursor) {
+        // The next step of a walk: the next listed slot.
+        slot = cursor_slot_ + 1;
+        while (!slots_[slot])
+            ++slot;
+    } else {
+        slot = slotAt(index);
+    }
     cursor_index_ = index;
     cursor_slot_ = slot;
     return slots_[slot];
 }
 
 std::size_t Registry::slotAt(std::size_t index) const noexcept {
-    if (cursor_valid_) {
-        if (index == cursor_index_)
-            return cursor_slot_;
-        if (index == cursor_index_ + 1) {
-            std::size_t slot = cursor_slot_ + 1;
-            while (!slots_[slot])
-                ++slot;
-            return slot;
-        }
-        if (index + 1 == cursor_index_) {
-            std::size_t slot = cursor_slot_ - 1;
-            while (!slots_[slot])
-                --slot;
-            return slot;
-        }
+    if (index == cursor_index_)
+        return cursor_slot_;
+    if (index + 1 == cursor_index_) {
+        std::size_t slot = cursor_slot_ - 1;
+        while (!slots_[slot])
+            --slot;
+        return slot;
     }
-    // The smallest position whose prefix count is index + 1.
-    std::size_t position = 0;
+    // The smallest block whose prefix count is index + 1, then the slot
+    // within it.
+    std::size_t block = 0;
     std::uint32_t remaining = static_cast<std::uint32_t>(index) + 1;
     std::size_t step = 1;
     while (step * 2 <= tree_.size())
         step *= 2;
     for (; step > 0; step /= 2) {
-        if (position + step <= tree_.size() && tree_[position + step - 1] < remaining) {
-            position += step;
-            remaining -= tree_[position - 1];
+        if (block + step <= tree_.size() && tree_[block + step - 1] < remaining) {
+            block += step;
+            remaining -= tree_[block - 1];
         }
     }
-    return position;
+    std::size_t slot = block * kBlock;
+    for (;; ++slot) {
+        if (slots_[slot] && --remaining == 0)
+            return slot;
+    }
 }
 
 std::vector<Registry::Named> Registry::snapshot() const {
@@ -176,7 +213,7 @@ void Registry::shrink() noexcept {
     std::vector<std::uint64_t>().swap(sequences_);
     std::vector<std::uint32_t>().swap(tree_);
     names_.release();
-    cursor_valid_ = false;
+    cursor_index_ = kNoCursor;
 }
 
 void Registry::unlinkName(const Document* doc) noexcept {
@@ -210,27 +247,31 @@ void Registry::compact() noexcept {
     sequences_.resize(next);
     giveBackUnused(slots_);
     giveBackUnused(sequences_);
-    // Rebuilt in linear time: every slot counts 1, then each entry adds
-    // itself to its parent.
-    tree_.assign(next, 1);
+    // Rebuilt in linear time: every block counts its slots, all listed
+    // now, then each entry adds itself to its parent.
+    const std::size_t blocks = (next + kBlock - 1) / kBlock;
+    tree_.assign(blocks, static_cast<std::uint32_t>(kBlock));
+    if (next % kBlock != 0)
+        tree_.back() = static_cast<std::uint32_t>(next % kBlock);
     giveBackUnused(tree_);
-    for (std::size_t position = 1; position <= next; ++position) {
+    for (std::size_t position = 1; position <= blocks; ++position) {
         std::size_t parent = position + lowestBit(position);
-        if (parent <= next)
+        if (parent <= blocks)
             tree_[parent - 1] += tree_[position - 1];
     }
-    cursor_valid_ = false;
+    cursor_index_ = kNoCursor;
 }
 
 // Unsigned arithmetic wraps, so a delta of -1 converted subtracts one.
-void Registry::addToTree(std::size_t slot, std::uint32_t delta) noexcept {
-    for (std::size_t position = slot + 1; position <= tree_.size(); position += lowestBit(position))
+void Registry::addToTree(std::size_t block, std::uint32_t delta) noexcept {
+    for (std::size_t position = block + 1; position <= tree_.size();
+         position += lowestBit(position))
         tree_[position - 1] += delta;
 }
 
-std::uint32_t Registry::prefix(std::size_t slots) const noexcept {
+std::uint32_t Registry::prefix(std::size_t blocks) const noexcept {
     std::uint32_t sum = 0;
-    for (std::size_t position = slots; position > 0; position -= lowestBit(position))
+    for (std::size_t position = blocks; position > 0; position -= lowestBit(position))
         sum += tree_[position - 1];
     return sum;
 }

@@ -65,25 +65,24 @@ private:
     std::size_t slotOf(std::uint64_t sequence) const noexcept;
     std::size_t slotAt(std::size_t index) const noexcept;
     void compact() noexcept;
-    // Fenwick tree over the slots, 1 for a listed one, so that the i-th
-    // listed document is found in logarithmic time while slots of unlisted
-    // documents wait for compaction.
-    void addToTree(std::size_t slot, std::uint32_t delta) noexcept;
-    std::uint32_t prefix(std::size_t slots) const noexcept;
+    // Fenwick tree over blocks of slots, counting the listed ones, so that
+    // the i-th listed document is found in logarithmic time while slots of
+    // unlisted documents wait for compaction.
+    void addToTree(std::size_t block, std::uint32_t delta) noexcept;
+    std::uint32_t prefix(std::size_t blocks) const noexcept;
 
     std::vector<Document*> slots_;           // list order; null where a document was unlisted
     std::vector<std::uint64_t> sequences_;   // each slot's listing, ascending
-    std::vector<std::uint32_t> tree_;        // the Fenwick tree, one entry a slot
+    std::vector<std::uint32_t> tree_;        // the Fenwick tree, one entry a block
     std::size_t live_ = 0;
     std::uint64_t last_sequence_ = 0;
     NameIndex names_;
     // The document being renamed, between unlinkName and relinkName.
     const Document* relinking_ = nullptr;
     std::uint64_t relinking_sequence_ = 0;
-    // The last position at() answered, so that a walk through the list
-    // steps to the next listed slot instead of searching the tree.
-    mutable bool cursor_valid_ = false;
-    mutable std::size_t cursor_index_ = 0;
+    // The last position at() answered (none: all bits set), so that a walk
+    // through the list steps to the next listed slot instead of searching.
+    mutable std::size_t cursor_index_ = ~std::size_t(0);
     mutable std::size_t cursor_slot_ = 0;
 };
 

@@ -1,4 +1,5 @@
 // The registry: creating, finding, renaming and deleting documents by name.
+#include <algorithm>
 #include <climits>
 #include <clocale>
 #include <string>
@@ -305,6 +306,36 @@ TEST_F(Registry, WalksStayExactThroughDeletionsAroundThem) {
         }
     }
     EXPECT_EQ(listed(), expected);
+    // Positions in no walk's order: each one searched for.
+    for (std::size_t stride : {7u, 61u, 97u})
+        for (std::size_t index = 0; index < expected.size(); index += stride)
+            expectAt((index * stride + 3) % expected.size());
+}
+
+// Once compaction has left uneven gaps between the listings' sequences,
+// every deletion still finds its document's slot and keeps the others.
+TEST_F(Registry, DeletionsFindTheirSlotsAcrossUnevenGaps) {
+    std::vector<std::string> expected;
+    for (int i = 0; i < 400; ++i) {
+        expected.push_back("Part" + std::to_string(i));
+        ASSERT_NE(sys->createDocument(expected.back().c_str()), nullptr);
+    }
+    auto drop = [&](const std::string& name) {
+        ASSERT_TRUE(sys->deleteDocument(name.c_str())) << name;
+        expected.erase(std::find(expected.begin(), expected.end(), name));
+    };
+    // Most of the first 300, then a run at the end: compaction, uneven gaps.
+    for (int i = 0; i < 300; ++i)
+        if (i % 7 != 0)
+            drop("Part" + std::to_string(i));
+    for (int i = 350; i < 390; ++i)
+        drop("Part" + std::to_string(i));
+    ASSERT_EQ(listed(), expected);
+    // The rest, in a scrambled order.
+    while (!expected.empty()) {
+        drop(expected[(expected.size() * 37 + 11) % expected.size()]);
+        ASSERT_EQ(listed(), expected);
+    }
 }
 
 // A direct rename keeps the index in step; where two listed documents share
