@@ -141,11 +141,10 @@ void NameIndex::place(std::uint8_t tag, Entry entry) noexcept {
         Entry& resident = entries_[slot];
         if (tags_[slot] == tag && resident.sequence > entry.sequence &&
             resident.hash_high == entry.hash_high && resident.length == entry.length) {
-            const bool same = entry.length <= kInlineName
-                                  ? std::memcmp(resident.name.folded, entry.name.folded,
-                                                entry.length) == 0
-                                  : sameFoldedBytes(resident.name.text, entry.name.text,
-                                                    entry.length);
+            const bool same =
+                entry.length <= kInlineName
+                    ? std::memcmp(resident.name.folded, entry.name.folded, entry.length) == 0
+                    : sameFoldedBytes(resident.name.text, entry.name.text, entry.length);
             if (same) {
                 Entry later = resident;
                 resident = entry;
@@ -211,8 +210,8 @@ void NameIndex::removeAt(std::size_t slot) noexcept {
     for (std::size_t next = (hole + 1) & mask; tags_[next]; next = (next + 1) & mask) {
         const std::size_t wanted = home(entries_[next].hash_high);
         // Whether `wanted` lies cyclically in (hole, next]: then it stays.
-        const bool stays = hole <= next ? (hole < wanted && wanted <= next)
-                                        : (hole < wanted || wanted <= next);
+        const bool stays =
+            hole <= next ? (hole < wanted && wanted <= next) : (hole < wanted || wanted <= next);
         if (stays)
             continue;
         tags_[hole] = tags_[next];

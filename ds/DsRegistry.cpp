@@ -7,6 +7,14 @@
 
 #include "DocumentSystem.h"
 
+#if defined(__GLIBCXX__)
+// libstdc++ emits its vector's fill-assign out of line, exported as a weak
+// symbol, only where the optimiser declines to inline it; the Linux ABI
+// baseline records it, so it is instantiated here whatever the optimiser
+// decides about the tree's rebuild.
+template void std::vector<long>::_M_fill_assign(std::size_t, const long&);
+#endif
+
 namespace TALVOR {
 namespace KELM {
 namespace Ds {
@@ -51,7 +59,6 @@ constexpr std::size_t kNoCursor = ~std::size_t(0);
 
 void Registry::prepare() {
     makeRoomForOne(slots_);
-    makeRoomForOne(sequences_);
     makeRoomForOne(tree_);
     names_.reserveOne();
 }
@@ -59,8 +66,7 @@ void Registry::prepare() {
 void Registry::list(Document* doc) noexcept {
     const std::uint64_t sequence = ++last_sequence_;
     const std::size_t slot = slots_.size();
-    slots_.push_back(doc);
-    sequences_.push_back(sequence);
+    slots_.push_back(Slot{doc, sequence});
     const std::size_t block = slot / kBlock;
     if (block == tree_.size()) {
         // The new tree entry covers the blocks (block + 1 - lowestBit(block + 1), block].
@@ -79,33 +85,36 @@ std::size_t Registry::slotOf(std::uint64_t sequence) const noexcept {
     // bisection of a large list would miss the cache at every step; after a
     // few probes the bisection takes over, so that uneven gaps cost at
     // most a logarithm.
-    if (sequences_.empty())
+    if (slots_.empty())
         return slots_.size();
     std::size_t low = 0;
-    std::size_t high = sequences_.size() - 1;
+    std::size_t high = slots_.size() - 1;
     for (int probe = 0; probe < 4 && low < high; ++probe) {
-        const std::uint64_t first = sequences_[low];
-        const std::uint64_t last = sequences_[high];
+        const std::uint64_t first = slots_[low].sequence;
+        const std::uint64_t last = slots_[high].sequence;
         if (sequence < first || sequence > last)
             return slots_.size();
         const std::size_t guess =
             low + static_cast<std::size_t>(static_cast<double>(sequence - first) /
                                            static_cast<double>(last - first) *
                                            static_cast<double>(high - low));
-        if (sequences_[guess] == sequence)
+        if (slots_[guess].sequence == sequence)
             return guess;
-        if (sequences_[guess] < sequence)
+        if (slots_[guess].sequence < sequence)
             low = guess + 1;
         else
             high = guess - 1;
     }
     if (low > high)
         return slots_.size();
-    const auto begin = sequences_.begin() + static_cast<std::ptrdiff_t>(low);
-    const auto end = sequences_.begin() + static_cast<std::ptrdiff_t>(high + 1);
-    const auto found = std::lower_bound(begin, end, sequence);
-    return found != end && *found == sequence ? static_cast<std::size_t>(found - sequences_.begin())
-                                              : slots_.size();
+    const auto begin = slots_.begin() + static_cast<std::ptrdiff_t>(low);
+    const auto end = slots_.begin() + static_cast<std::ptrdiff_t>(high + 1);
+    const auto found = std::lower_bound(
+        begin, end, sequence,
+        [](const Slot& slot, std::uint64_t wanted) { return slot.sequence < wanted; });
+    return found != end && found->sequence == sequence
+               ? static_cast<std::size_t>(found - slots_.begin())
+               : slots_.size();
 }
 
 void Registry::unlist(const Document* doc) noexcept {
@@ -113,8 +122,8 @@ void Registry::unlist(const Document* doc) noexcept {
     if (sequence == 0)
         return;
     const std::size_t slot = slotOf(sequence);
-    slots_[slot] = nullptr;
-    addToTree(slot / kBlock, static_cast<std::uint32_t>(-1));
+    slots_[slot].document = nullptr;
+    addToTree(slot / kBlock, -1);
     --live_;
     if (cursor_index_ != kNoCursor) {
         if (slot == cursor_slot_)
@@ -136,7 +145,8 @@ Document* Registry::find(const char* name) const noexcept {
 }
 
 bool Registry::cutTaken(const char* name, std::size_t cut, const Document* renamed) const noexcept {
-    for (const Document* doc : slots_) {
+    for (const Slot& slot : slots_) {
+        const Document* doc = slot.document;
         if (!doc || doc == renamed)
             continue;
         const char* other = doc->name();
@@ -148,24 +158,24 @@ bool Registry::cutTaken(const char* name, std::size_t cut, const Document* renam
 
 bool Registry::listedAs(const Document* doc, std::uint64_t sequence) const noexcept {
     const std::size_t slot = slotOf(sequence);
-    return slot < slots_.size() && slots_[slot] == doc;
+    return slot < slots_.size() && slots_[slot].document == doc;
 }
 
 Document* Registry::at(std::size_t index) const noexcept {
     if (live_ == slots_.size())
-        return slots_[index];
+        return slots_[index].document;
     std::size_t slot;
     if (index == cursor_index_ + 1 && cursor_index_ != kNoCursor) {
         // The next step of a walk: the next listed slot.
         slot = cursor_slot_ + 1;
-        while (!slots_[slot])
+        while (!slots_[slot].document)
             ++slot;
     } else {
         slot = slotAt(index);
     }
     cursor_index_ = index;
     cursor_slot_ = slot;
-    return slots_[slot];
+    return slots_[slot].document;
 }
 
 std::size_t Registry::slotAt(std::size_t index) const noexcept {
@@ -173,14 +183,14 @@ std::size_t Registry::slotAt(std::size_t index) const noexcept {
         return cursor_slot_;
     if (index + 1 == cursor_index_) {
         std::size_t slot = cursor_slot_ - 1;
-        while (!slots_[slot])
+        while (!slots_[slot].document)
             --slot;
         return slot;
     }
     // The smallest block whose prefix count is index + 1, then the slot
     // within it.
     std::size_t block = 0;
-    std::uint32_t remaining = static_cast<std::uint32_t>(index) + 1;
+    long remaining = static_cast<long>(index) + 1;
     std::size_t step = 1;
     while (step * 2 <= tree_.size())
         step *= 2;
@@ -192,7 +202,7 @@ std::size_t Registry::slotAt(std::size_t index) const noexcept {
     }
     std::size_t slot = block * kBlock;
     for (;; ++slot) {
-        if (slots_[slot] && --remaining == 0)
+        if (slots_[slot].document && --remaining == 0)
             return slot;
     }
 }
@@ -201,17 +211,16 @@ std::vector<Registry::Named> Registry::snapshot() const {
     std::vector<Named> listed;
     listed.reserve(live_);
     for (std::size_t slot = 0; slot < slots_.size(); ++slot)
-        if (slots_[slot])
-            listed.push_back(Named{slots_[slot], sequences_[slot]});
+        if (slots_[slot].document)
+            listed.push_back(Named{slots_[slot].document, slots_[slot].sequence});
     return listed;
 }
 
 void Registry::shrink() noexcept {
     if (live_ != 0)
         return;
-    std::vector<Document*>().swap(slots_);
-    std::vector<std::uint64_t>().swap(sequences_);
-    std::vector<std::uint32_t>().swap(tree_);
+    std::vector<Slot>().swap(slots_);
+    std::vector<long>().swap(tree_);
     names_.release();
     cursor_index_ = kNoCursor;
 }
@@ -231,28 +240,25 @@ void Registry::relinkName(const Document* doc) noexcept {
     relinking_ = nullptr;
     // The index had this entry a moment ago, so there is room for it.
     const std::size_t slot = slotOf(relinking_sequence_);
-    names_.insert(NameIndex::keyOf(doc->name()), doc->name(), slots_[slot], relinking_sequence_);
+    names_.insert(NameIndex::keyOf(doc->name()), doc->name(), slots_[slot].document,
+                  relinking_sequence_);
 }
 
 void Registry::compact() noexcept {
     std::size_t next = 0;
     for (std::size_t slot = 0; slot < slots_.size(); ++slot) {
-        if (!slots_[slot])
+        if (!slots_[slot].document)
             continue;
-        slots_[next] = slots_[slot];
-        sequences_[next] = sequences_[slot];
-        ++next;
+        slots_[next++] = slots_[slot];
     }
     slots_.resize(next);
-    sequences_.resize(next);
     giveBackUnused(slots_);
-    giveBackUnused(sequences_);
     // Rebuilt in linear time: every block counts its slots, all listed
     // now, then each entry adds itself to its parent.
     const std::size_t blocks = (next + kBlock - 1) / kBlock;
-    tree_.assign(blocks, static_cast<std::uint32_t>(kBlock));
+    tree_.assign(blocks, static_cast<long>(kBlock));
     if (next % kBlock != 0)
-        tree_.back() = static_cast<std::uint32_t>(next % kBlock);
+        tree_.back() = static_cast<long>(next % kBlock);
     giveBackUnused(tree_);
     for (std::size_t position = 1; position <= blocks; ++position) {
         std::size_t parent = position + lowestBit(position);
@@ -262,15 +268,14 @@ void Registry::compact() noexcept {
     cursor_index_ = kNoCursor;
 }
 
-// Unsigned arithmetic wraps, so a delta of -1 converted subtracts one.
-void Registry::addToTree(std::size_t block, std::uint32_t delta) noexcept {
+void Registry::addToTree(std::size_t block, long delta) noexcept {
     for (std::size_t position = block + 1; position <= tree_.size();
          position += lowestBit(position))
         tree_[position - 1] += delta;
 }
 
-std::uint32_t Registry::prefix(std::size_t blocks) const noexcept {
-    std::uint32_t sum = 0;
+long Registry::prefix(std::size_t blocks) const noexcept {
+    long sum = 0;
     for (std::size_t position = blocks; position > 0; position -= lowestBit(position))
         sum += tree_[position - 1];
     return sum;

@@ -68,12 +68,16 @@ private:
     // Fenwick tree over blocks of slots, counting the listed ones, so that
     // the i-th listed document is found in logarithmic time while slots of
     // unlisted documents wait for compaction.
-    void addToTree(std::size_t block, std::uint32_t delta) noexcept;
-    std::uint32_t prefix(std::size_t blocks) const noexcept;
+    void addToTree(std::size_t block, long delta) noexcept;
+    long prefix(std::size_t blocks) const noexcept;
 
-    std::vector<Document*> slots_;           // list order; null where a document was unlisted
-    std::vector<std::uint64_t> sequences_;   // each slot's listing, ascending
-    std::vector<std::uint32_t> tree_;        // the Fenwick tree, one entry a block
+    // A listing: the document (null once it was unlisted) and its sequence.
+    struct Slot {
+        Document* document;
+        std::uint64_t sequence;
+    };
+    std::vector<Slot> slots_;  // list order, sequences ascending
+    std::vector<long> tree_;   // the Fenwick tree, one entry a block
     std::size_t live_ = 0;
     std::uint64_t last_sequence_ = 0;
     NameIndex names_;

@@ -36,8 +36,8 @@ TEST(NameIndex, FoldsAsciiLettersAtEveryPositionAndNothingElse) {
         bool found;
     };
     const std::string long_name(40, 'q');
-    for (const std::string& base : {std::string("abcdefghijklmnopqrstuvwxyz"), long_name,
-                                    std::string("0123456789-ABCD")}) {
+    for (const std::string& base :
+         {std::string("abcdefghijklmnopqrstuvwxyz"), long_name, std::string("0123456789-ABCD")}) {
         for (std::size_t at = 0; at < base.size(); ++at) {
             std::string upper = base, other = base, high = base, high_upper = base;
             upper[at] = static_cast<char>(std::toupper(static_cast<unsigned char>(base[at])));
@@ -56,8 +56,7 @@ TEST(NameIndex, FoldsAsciiLettersAtEveryPositionAndNothingElse) {
                 index.reserveOne();
                 index.insert(ds::NameIndex::keyOf(c.listed.c_str()), c.listed.c_str(),
                              fakeDocument(1), 1);
-                EXPECT_EQ(index.find(ds::NameIndex::keyOf(c.looked_up.c_str())) != nullptr,
-                          c.found)
+                EXPECT_EQ(index.find(ds::NameIndex::keyOf(c.looked_up.c_str())) != nullptr, c.found)
                     << '"' << c.listed << "\" vs \"" << c.looked_up << '"';
             }
         }
@@ -92,9 +91,9 @@ TEST(NameIndex, AnswersTheFirstListedOfEqualNamesThroughChurn) {
                 std::advance(it, static_cast<long>(random() % listed.size()));
                 const std::size_t document = it->first;
                 const Listed entry = it->second;
-                ASSERT_EQ(index.erase(ds::NameIndex::keyOf(entry.text.c_str()),
-                                      fakeDocument(document)),
-                          entry.sequence);
+                ASSERT_EQ(
+                    index.erase(ds::NameIndex::keyOf(entry.text.c_str()), fakeDocument(document)),
+                    entry.sequence);
                 model[folded(entry.text)].erase(entry.sequence);
                 listed.erase(it);
                 if (random() % 3 == 0) {
