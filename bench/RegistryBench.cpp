@@ -52,6 +52,14 @@ NameText nameOf(const char* role, int i) {
     return name;
 }
 
+// A 12-byte name that sorts just after the listed "Doc-" names of the
+// run of ten holding `i`, and is none of them.
+NameText nameBeside(int i, char letter) {
+    NameText name{};
+    std::snprintf(name.data(), name.size(), "Doc-%07d%c", i / 10, letter);
+    return name;
+}
+
 std::string figure(const std::string& key, int n) {
     return "registry/" + key + "/" + std::to_string(n);
 }
@@ -181,11 +189,21 @@ public:
         for (int i = 0; i < n; ++i)
             order[static_cast<std::size_t>(i)] = i;
         std::shuffle(order.begin(), order.end(), random);
-        for (int i = 0; i < batch_; ++i) {
-            const int index = order[static_cast<std::size_t>(i)];
+        // The names a batch creates or renames to sit beside its targets
+        // among the listed ones, so that the stand-in's tables, ordered by
+        // name, are reached as far apart for them as for the targets: the
+        // platform's calls cost alike in the library's run and in the
+        // replay, which works on such names. One target a run of ten.
+        std::vector<bool> taken(static_cast<std::size_t>(n / 10 + 1), false);
+        for (std::size_t i = 0; i < order.size() && static_cast<int>(targets_.size()) < batch_;
+             ++i) {
+            const int index = order[i];
+            if (taken[static_cast<std::size_t>(index / 10)])
+                continue;
+            taken[static_cast<std::size_t>(index / 10)] = true;
             targets_.push_back(listed_[static_cast<std::size_t>(index)]);
-            renamed_.push_back(nameOf("Ren", index));
-            created_.push_back(nameOf("New", i));
+            created_.push_back(nameBeside(index, 'x'));
+            renamed_.push_back(nameBeside(index, 'y'));
         }
         floor_.fill(listed_);
     }
