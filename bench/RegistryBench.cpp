@@ -616,20 +616,11 @@ std::vector<Ratio> registryRatios(bool with_host) {
              },
              0});
     }
-    all.push_back({"roles.create-ns." + std::to_string(kLarge),
+    // The role table's copy alone: lower bounds (see RoleTableShare::binAt).
+    all.push_back({"roles.copy.create-ns.at-least." + std::to_string(kLarge),
                    [](const Figure& f) { return f(figure("roles-create", kLarge)) * 1e9; }, 0});
-    all.push_back({"roles.delete-ns." + std::to_string(kLarge),
+    all.push_back({"roles.copy.delete-ns.at-least." + std::to_string(kLarge),
                    [](const Figure& f) { return f(figure("roles-delete", kLarge)) * 1e9; }, 0});
-    all.push_back({"roles.create-share-of-own",
-                   [](const Figure& f) {
-                       return f(figure("roles-create", kLarge)) / ownFigure(f, "create", kLarge);
-                   },
-                   0});
-    all.push_back({"roles.delete-share-of-own",
-                   [](const Figure& f) {
-                       return f(figure("roles-delete", kLarge)) / ownFigure(f, "delete", kLarge);
-                   },
-                   0});
     all.push_back({"memory.blocks-per-document.1000000",
                    [](const Figure& f) { return f("memory/blocks-per-document"); }, 0});
     all.push_back({"memory.roles-bytes-per-document",
