@@ -58,10 +58,10 @@ public:
     KsObjDoc om_doc;                      // the object manager's record
     std::string name;
     std::bitset<Variable::FlagSize> flags;
-    Variable variables[Variable::NameSize];
+    std::unique_ptr<Variable[]> variables;  // the Variable::NameSize slots, made at their first write
     std::map<std::string, Variable, std::less<>> named_variables;
     ReferenceMap referenced_bins;
-    std::deque<std::string> transactions;
+    std::unique_ptr<std::deque<std::string>> transactions;  // made at the first entry
 };
 
 }  // namespace Ds

@@ -3,6 +3,8 @@
 
 #include <cassert>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,6 +36,14 @@ std::size_t flagBit(Variable::Flag flag) {
     return bit;
 }
 
+// A document's variable slots, made at the first write: most documents
+// never use them. May throw std::bad_alloc.
+Variable* slotsOf(DocumentImpl& record) {
+    if (!record.variables)
+        record.variables = std::make_unique<Variable[]>(Variable::NameSize);
+    return record.variables.get();
+}
+
 }  // namespace
 
 Variable& Document::variable(Variable::Name name) {
@@ -44,24 +54,24 @@ Variable& Document::variable(Variable::Name name) {
         scratch.FreeContent();
         return scratch;
     }
-    return impl->variables[name];
+    return slotsOf(*impl)[name];
 }
 
 const Variable& Document::variable(Variable::Name name) const {
     assert(name > Variable::NameNone && name < Variable::NameSize && "variable is not valid!");
     static const Variable empty;
-    return validName(name) ? impl->variables[name] : empty;
+    return validName(name) && impl->variables ? impl->variables[name] : empty;
 }
 
 void Document::setVariable(Variable::Name name, const Variable& value) {
     assert(name > Variable::NameNone && name < Variable::NameSize && "variable is not valid!");
     if (validName(name))
-        impl->variables[name] = value;  // copies first: storing a slot into itself keeps it
+        slotsOf(*impl)[name] = value;  // copies first: storing a slot into itself keeps it
 }
 
 void Document::clearVariable(Variable::Name name) {
     assert(name > Variable::NameNone && name < Variable::NameSize && "variable is not valid!");
-    if (validName(name))
+    if (validName(name) && impl->variables)
         impl->variables[name].FreeContent();
 }
 
@@ -119,30 +129,38 @@ void Document::addTransactionOp(char* op, char* arg) {
         std::memcpy(out + opLength, "------", 6);
         std::memcpy(out + opLength + 6, arg, argLength);
     }
-    impl->transactions.push_back(std::move(entry));
+    if (!impl->transactions)
+        impl->transactions = std::make_unique<std::deque<std::string>>();
+    impl->transactions->push_back(std::move(entry));
 }
 
 const char* Document::getAllTransactions() {
     static std::string result;  // shared by all documents; made once, thread-safely
+    const std::deque<std::string>* entries = impl->transactions.get();  // null: never logged
 
     // The whole text is built before the log changes, so running out of
     // memory loses no entry. The result's own storage is reused when it is
     // large enough (then nothing can fail); otherwise the text is built in
     // new storage and the previous result stays as it was until it is done.
     std::size_t size = 0;
-    for (const std::string& entry : impl->transactions)
-        size += entry.size() + 2;
+    if (entries) {
+        for (const std::string& entry : *entries)
+            size += entry.size() + 2;
+    }
     std::string fresh;
     const bool reuse = result.capacity() >= size;
     if (!reuse)
         fresh.reserve(size);
     std::string& text = reuse ? result : fresh;
     text.clear();
-    for (const std::string& entry : impl->transactions)
-        text.append(entry).append("\r\n", 2);
+    if (entries) {
+        for (const std::string& entry : *entries)
+            text.append(entry).append("\r\n", 2);
+    }
     if (!reuse)
         result.swap(fresh);
-    impl->transactions.clear();
+    if (impl->transactions)
+        impl->transactions->clear();
     return result.c_str();
 }
 

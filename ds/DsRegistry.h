@@ -4,9 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
-#include <utility>
 #include <vector>
+
+#include "DsNameIndex.h"
 
 namespace TALVOR {
 namespace KELM {
@@ -14,80 +14,27 @@ namespace Ds {
 
 class Document;
 
-/// Folds ASCII A-Z to a-z and leaves every other byte as it is, whatever
-/// the C library's locale: the registry compares names so on every platform.
-inline unsigned char foldedByte(unsigned char byte) {
-    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
-}
-
-/// Whether two names are equal ignoring ASCII letter case.
-inline bool sameFoldedName(const char* a, const char* b) noexcept {
-    for (;; ++a, ++b) {
-        const unsigned char x = foldedByte(static_cast<unsigned char>(*a));
-        const unsigned char y = foldedByte(static_cast<unsigned char>(*b));
-        if (x != y)
-            return false;
-        if (x == 0)
-            return true;
-    }
-}
-
 /// The listed documents in registration order, each found by its name in
-/// constant time. Listing allocates beforehand (prepare), so that a listed
-/// document and its index entries never disagree when memory runs out;
+/// constant time. Listing makes room beforehand (prepare), so that a listed
+/// document and its index entry never disagree when memory runs out;
 /// unlisting and renaming allocate nothing.
 class Registry {
 public:
-    /// A name as the index keys it: a view of the document's own name and
-    /// its hash, kept so that a look-up compares names only on equal hashes.
-    struct NameKey {
-        const char* text;
-        std::size_t length;
-        std::size_t hash;
-    };
-    /// The key of a name (the hash of its folded bytes).
-    static NameKey keyOfName(const char* name) noexcept;
-    struct NameHash {
-        std::size_t operator()(const NameKey& key) const noexcept;
-    };
-    struct NameEqual {
-        bool operator()(const NameKey& a, const NameKey& b) const noexcept;
-    };
-    /// An index entry's value: the document and its listing's sequence
-    /// number, which grows with the list order and is never reused.
+    /// A listed document and its listing's sequence number, which grows
+    /// with the list order and is never reused.
     struct Named {
         Document* document;
         std::uint64_t sequence;
-    };
-
-private:
-    struct Listing {
-        std::size_t slot;
-        std::uint64_t sequence;
-    };
-    using Listings = std::unordered_map<const Document*, Listing>;
-    using Names = std::unordered_multimap<NameKey, Named, NameHash, NameEqual>;
-
-public:
-    /// What listing one document needs, allocated by prepare().
-    class Prepared {
-    public:
-        Prepared() = default;
-
-    private:
-        friend class Registry;
-        Listings::node_type listing;
-        Names::node_type name;
     };
 
     Registry() = default;
     Registry(const Registry&) = delete;
     Registry& operator=(const Registry&) = delete;
 
-    /// Allocates all that listing `doc` takes; may throw std::bad_alloc.
-    Prepared prepare(Document* doc);
-    /// Appends the document prepared; allocates nothing.
-    void list(Prepared&& prepared) noexcept;
+    /// Makes room for listing one more document; may throw std::bad_alloc.
+    void prepare();
+    /// Appends `doc` under its name (prepared beforehand); allocates nothing.
+    void list(Document* doc) noexcept;
     /// Takes a listed document out of the list and the index.
     void unlist(const Document* doc) noexcept;
 
@@ -96,8 +43,9 @@ public:
     /// Whether a listed document other than `renamed` has a name whose
     /// first `cut` bytes equal those of `name`, which is at least that long.
     bool cutTaken(const char* name, std::size_t cut, const Document* renamed) const noexcept;
-    /// The listing's sequence number of a listed document, 0 otherwise.
-    std::uint64_t sequence(const Document* doc) const noexcept;
+    /// Whether `doc` is still listed under the listing `sequence`. Only
+    /// compares the pointer: `doc` may have been deleted meanwhile.
+    bool listedAs(const Document* doc, std::uint64_t sequence) const noexcept;
 
     std::size_t count() const noexcept { return live_; }
     /// The listed document at `index` in list order (index < count()).
@@ -114,25 +62,32 @@ public:
     void relinkName(const Document* doc) noexcept;
 
 private:
-    static NameKey keyOf(const Document* doc) noexcept;
-    Names::iterator entryOf(const Document* doc) noexcept;
+    std::size_t slotOf(std::uint64_t sequence) const noexcept;
+    std::size_t slotAt(std::size_t index) const noexcept;
     void compact() noexcept;
-    // Fenwick tree over the slots, 1 for a listed one, so that the i-th
-    // listed document is found in logarithmic time while slots of unlisted
-    // documents wait for compaction.
-    void addToTree(std::size_t slot, long delta) noexcept;
-    std::size_t prefix(std::size_t slots) const noexcept;
+    // Fenwick tree over blocks of slots, counting the listed ones, so that
+    // the i-th listed document is found in logarithmic time while slots of
+    // unlisted documents wait for compaction.
+    void addToTree(std::size_t block, long delta) noexcept;
+    long prefix(std::size_t blocks) const noexcept;
 
-    std::vector<Document*> slots_;  // list order; null where a document was unlisted
-    std::vector<long> tree_;        // the Fenwick tree, one entry a slot
+    // A listing: the document (null once it was unlisted) and its sequence.
+    struct Slot {
+        Document* document;
+        std::uint64_t sequence;
+    };
+    std::vector<Slot> slots_;  // list order, sequences ascending
+    std::vector<long> tree_;   // the Fenwick tree, one entry a block
     std::size_t live_ = 0;
     std::uint64_t last_sequence_ = 0;
-    Listings listings_;
-    Names names_;
-    Names::node_type relinking_;  // the entry of the document being renamed
-    // One-element scratch containers in which prepare() makes the nodes.
-    Listings listing_maker_;
-    Names name_maker_;
+    NameIndex names_;
+    // The document being renamed, between unlinkName and relinkName.
+    const Document* relinking_ = nullptr;
+    std::uint64_t relinking_sequence_ = 0;
+    // The last position at() answered (none: all bits set), so that a walk
+    // through the list steps to the next listed slot instead of searching.
+    mutable std::size_t cursor_index_ = ~std::size_t(0);
+    mutable std::size_t cursor_slot_ = 0;
 };
 
 /// The registry of the process's System, or null before it is built.

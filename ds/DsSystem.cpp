@@ -190,10 +190,10 @@ Document* System::createDocument(const char* name) {
     if (!name || impl->documents.find(name))
         return nullptr;
     auto doc = std::make_unique<Document>(name);
-    Registry::Prepared listing = impl->documents.prepare(doc.get());
+    impl->documents.prepare();
     impl->reserveAnnouncement();  // once listed, the document must be announced
     Document* created = doc.release();
-    impl->documents.list(std::move(listing));
+    impl->documents.list(created);
     impl->announce(created, documentCreated, documentAdded);
     return created;
 }
@@ -229,7 +229,7 @@ bool System::clearDocuments() {
     // rebuild is asking the application stays listed.
     const std::vector<Registry::Named> pending = impl->documents.snapshot();
     for (const Registry::Named& entry : pending) {
-        if (impl->documents.sequence(entry.document) != entry.sequence)
+        if (!impl->documents.listedAs(entry.document, entry.sequence))
             continue;
         if (impl->isBusy(entry.document))
             continue;

@@ -49,6 +49,9 @@ TEST_F(NoAlloc, ReadPathsAllocateNothing) {
         {"variable(const char*), existing name",
          [&] { use(&cdoc.variable(kVarName, fallback) != &fallback); }},
         {"Document::name", [&] { use(*cdoc.name() != 0); }},
+        {"variable(Name), nothing set",
+         [&] { use(cdoc.variable(ds::Variable::Name3).toAny().empty()); }},
+        {"getAllTransactions, nothing logged", [&] { use(*doc.getAllTransactions() == 0); }},
     };
     for (const Case& c : cases)
         EXPECT_EQ(AllocHook::count(c.call), 0) << c.what;
@@ -68,6 +71,28 @@ TEST_F(NoAlloc, ReadPathsAllocateNothing) {
         for (const Case& c : accessors)
             EXPECT_EQ(AllocHook::count(c.call), 0) << c.what << " of " << cdb->name();
     }
+}
+
+// A document's log and variable slots are made when they are first used:
+// the first use allocates more than the same use again.
+TEST_F(NoAlloc, LogAndVariableSlotsAreMadeAtTheirFirstUse) {
+    ds::Document doc(kDocName);
+    char op[] = "Move", arg[] = "Axle";
+    const ds::Variable value(1);
+    struct Case {
+        const char* what;
+        std::function<void()> use;
+    };
+    const Case cases[] = {
+        {"addTransactionOp", [&] { doc.addTransactionOp(op, arg); }},
+        {"setVariable(Name)", [&] { doc.setVariable(ds::Variable::Name3, value); }},
+    };
+    for (const Case& c : cases) {
+        const long first = AllocHook::count(c.use);
+        const long again = AllocHook::count(c.use);
+        EXPECT_GT(first, again) << c.what;
+    }
+    EXPECT_STREQ(doc.getAllTransactions(), "Move------Axle\r\nMove------Axle\r\n");
 }
 
 // The counter itself sees an allocation the library makes, so the zeros

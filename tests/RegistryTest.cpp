@@ -1,4 +1,5 @@
 // The registry: creating, finding, renaming and deleting documents by name.
+#include <algorithm>
 #include <climits>
 #include <clocale>
 #include <string>
@@ -263,6 +264,78 @@ TEST_F(Registry, OrderSurvivesDeletionsAnywhere) {
     EXPECT_EQ(listed(), expected);
     for (const std::string& name : expected)
         EXPECT_STREQ(sys->document(name.c_str())->name(), name.c_str());
+}
+
+// documentAt answers right while a walk through the list, forwards and
+// backwards, meets deletions before, at and after the position it reached.
+TEST_F(Registry, WalksStayExactThroughDeletionsAroundThem) {
+    std::vector<std::string> expected;
+    for (int i = 0; i < 200; ++i) {
+        expected.push_back("Part" + std::to_string(i));
+        ASSERT_NE(sys->createDocument(expected.back().c_str()), nullptr);
+    }
+    auto expectAt = [&](std::size_t index) {
+        ASSERT_LT(index, expected.size());
+        ASSERT_NE(sys->documentAt(static_cast<int>(index)), nullptr) << index;
+        EXPECT_EQ(sys->documentAt(static_cast<int>(index))->name(), expected[index]) << index;
+    };
+    auto drop = [&](std::size_t index) {
+        ASSERT_TRUE(sys->deleteDocument(expected[index].c_str()));
+        expected.erase(expected.begin() + static_cast<long>(index));
+    };
+    // Delete a few documents everywhere first, so that slots are unlisted
+    // but not yet compacted.
+    for (std::size_t index : {150u, 100u, 50u, 3u})
+        drop(index);
+    const struct Step {
+        int deleted;   // relative to the walk's position
+        bool forward;  // then walk one step forwards or backwards
+    } kSteps[] = {{-2, true}, {0, true}, {+3, true}, {-1, false}, {0, false}, {+1, false}};
+    std::size_t position = 60;
+    expectAt(position);
+    for (int round = 0; round < 8; ++round) {
+        for (const Step& step : kSteps) {
+            drop(static_cast<std::size_t>(static_cast<int>(position) + step.deleted));
+            if (step.deleted < 0)
+                --position;
+            if (step.deleted <= 0 && position >= expected.size())
+                position = expected.size() - 1;
+            expectAt(position);
+            position = step.forward ? position + 1 : position - 1;
+            expectAt(position);
+        }
+    }
+    EXPECT_EQ(listed(), expected);
+    // Positions in no walk's order: each one searched for.
+    for (std::size_t stride : {7u, 61u, 97u})
+        for (std::size_t index = 0; index < expected.size(); index += stride)
+            expectAt((index * stride + 3) % expected.size());
+}
+
+// Once compaction has left uneven gaps between the listings' sequences,
+// every deletion still finds its document's slot and keeps the others.
+TEST_F(Registry, DeletionsFindTheirSlotsAcrossUnevenGaps) {
+    std::vector<std::string> expected;
+    for (int i = 0; i < 400; ++i) {
+        expected.push_back("Part" + std::to_string(i));
+        ASSERT_NE(sys->createDocument(expected.back().c_str()), nullptr);
+    }
+    auto drop = [&](const std::string& name) {
+        ASSERT_TRUE(sys->deleteDocument(name.c_str())) << name;
+        expected.erase(std::find(expected.begin(), expected.end(), name));
+    };
+    // Most of the first 300, then a run at the end: compaction, uneven gaps.
+    for (int i = 0; i < 300; ++i)
+        if (i % 7 != 0)
+            drop("Part" + std::to_string(i));
+    for (int i = 350; i < 390; ++i)
+        drop("Part" + std::to_string(i));
+    ASSERT_EQ(listed(), expected);
+    // The rest, in a scrambled order.
+    while (!expected.empty()) {
+        drop(expected[(expected.size() * 37 + 11) % expected.size()]);
+        ASSERT_EQ(listed(), expected);
+    }
 }
 
 // A direct rename keeps the index in step; where two listed documents share

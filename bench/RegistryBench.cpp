@@ -1,0 +1,547 @@
+// The registry's benchmarks against absl::flat_hash_map with the same folding.
+#include "RegistryBench.h"
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/strings/string_view.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <random>
+
+#include "AllocCount.h"
+#include "DocumentSystem.h"
+#include "DsNameIndex.h"
+#include "PlatformReplay.h"
+#include "StandIn.h"
+
+namespace bench {
+
+namespace {
+
+namespace ds = TALVOR::KELM::Ds;
+
+const int kSizes[] = {100, 10000, 100000, 1000000};
+constexpr int kSmall = 100;
+constexpr int kLarge = 1000000;
+// The sizes whose look-ups have goals.
+const int kLookupGoalSizes[] = {100000, 1000000};
+// Names drawn at random from the whole registry for one measurement.
+constexpr int kLookups = 100000;
+// A batch creates, renames or deletes a tenth of the listed documents, at
+// most this many; small sizes repeat their batch to this many operations.
+constexpr int kMaxBatch = 1000;
+constexpr int kMinOperations = 10000;
+// A walk after deletions runs with every this-many-th document deleted.
+constexpr int kWalkHoleEvery = 16;
+
+// Names of 12 bytes, "Doc-00000042", so that hashing and comparing them
+// cost the same at every size.
+using NameText = std::array<char, 16>;
+
+NameText nameOf(const char* role, int i) {
+    NameText name{};
+    std::snprintf(name.data(), name.size(), "%s-%08d", role, i);
+    return name;
+}
+
+// A 12-byte name that sorts just after the listed "Doc-" names of the
+// run of ten holding `i`, and is none of them.
+NameText nameBeside(int i, char letter) {
+    NameText name{};
+    std::snprintf(name.data(), name.size(), "Doc-%07d%c", i / 10, letter);
+    return name;
+}
+
+std::string figure(const std::string& key, int n) {
+    return "registry/" + key + "/" + std::to_string(n);
+}
+
+// --- the floor ----------------------------------------------------------------
+
+// What a user would pick: a flat hash map of the folded names, each look-up
+// folding its name first.
+class FlatMapFloor {
+public:
+    void fill(const std::vector<NameText>& names) {
+        table_.clear();
+        table_.reserve(names.size());
+        for (const NameText& name : names)
+            table_.emplace(std::string(folded(name)), nullptr);
+    }
+    bool find(const NameText& name) const { return table_.find(folded(name)) != table_.end(); }
+    void insert(const NameText& name) { table_.emplace(std::string(folded(name)), nullptr); }
+    void erase(const NameText& name) { table_.erase(folded(name)); }
+
+private:
+    // The name folded into a scratch buffer, as the same ASCII folding.
+    absl::string_view folded(const NameText& name) const {
+        std::size_t length = 0;
+        for (; name[length] != '\0'; ++length)
+            scratch_[length] =
+                static_cast<char>(ds::foldedByte(static_cast<unsigned char>(name[length])));
+        return absl::string_view(scratch_.data(), length);
+    }
+
+    absl::flat_hash_map<std::string, void*> table_;
+    mutable NameText scratch_{};
+};
+
+// --- a registry of N documents ---------------------------------------------------
+
+class RegistryWorld {
+public:
+    explicit RegistryWorld(int n) : system_(ds::System::instance()), n_(n) {
+        std::mt19937 random(20261230u + static_cast<unsigned>(n));
+        for (int i = 0; i < n; ++i)
+            listed_.push_back(nameOf("Doc", i));
+        std::uniform_int_distribution<int> any(0, n - 1);
+        for (int i = 0; i < kLookups; ++i) {
+            hits_.push_back(listed_[static_cast<std::size_t>(any(random))]);
+            misses_.push_back(nameOf("Abs", any(random)));
+        }
+        batch_ = std::min(std::max(n / 10, 1), kMaxBatch);
+        std::vector<int> order(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            order[static_cast<std::size_t>(i)] = i;
+        std::shuffle(order.begin(), order.end(), random);
+        // The names a batch creates or renames to sit beside its targets
+        // among the listed ones, so that the stand-in's tables, ordered by
+        // name, are reached as far apart for them as for the targets: the
+        // platform's calls cost alike in the library's run and in the
+        // replay, which works on such names. One target a run of ten.
+        std::vector<bool> taken(static_cast<std::size_t>(n / 10 + 1), false);
+        for (std::size_t i = 0; i < order.size() && static_cast<int>(targets_.size()) < batch_;
+             ++i) {
+            const int index = order[i];
+            if (taken[static_cast<std::size_t>(index / 10)])
+                continue;
+            taken[static_cast<std::size_t>(index / 10)] = true;
+            targets_.push_back(listed_[static_cast<std::size_t>(index)]);
+            created_.push_back(nameBeside(index, 'x'));
+            renamed_.push_back(nameBeside(index, 'y'));
+        }
+        floor_.fill(listed_);
+    }
+
+    int size() const { return n_; }
+    int batch() const { return batch_; }
+
+    // Lists the N documents afresh; untimed.
+    void fill() {
+        StandIn::reset();
+        system_->init();
+        for (const NameText& name : listed_)
+            system_->createDocument(name.data());
+    }
+    void clear() {
+        system_->clearDocuments();
+        StandIn::reset();
+    }
+
+    double timeHit() {
+        return timeLookups(hits_, [&](const NameText& name) {
+            benchmark::DoNotOptimize(system_->document(name.data()));
+        });
+    }
+    double timeMiss() {
+        return timeLookups(misses_, [&](const NameText& name) {
+            benchmark::DoNotOptimize(system_->document(name.data()));
+        });
+    }
+    double timeFloorHit() {
+        return timeLookups(
+            hits_, [&](const NameText& name) { benchmark::DoNotOptimize(floor_.find(name)); });
+    }
+    double timeFloorMiss() {
+        return timeLookups(
+            misses_, [&](const NameText& name) { benchmark::DoNotOptimize(floor_.find(name)); });
+    }
+
+    double timeCreate() {
+        return timeBatches([&] { createAll(created_); }, [&] { deleteAll(created_); });
+    }
+    double timeDelete() {
+        return timeBatches([&] { deleteAll(targets_); }, [&] { createAll(targets_); });
+    }
+    double timeRename() {
+        return timeBatches([&] { renameAll(targets_, renamed_); },
+                           [&] { renameAll(renamed_, targets_); });
+    }
+    // The same platform calls, replayed alone with the N documents listed.
+    double timeCreatePlatform() {
+        return timeBatches([&] { replayCreateAll(created_); }, [&] { replayDeleteAll(); });
+    }
+    double timeDeletePlatform() {
+        return timeBatches([&] { replayDeleteAll(); }, [] {}, [&] { replayCreateAll(created_); },
+                           [] {});
+    }
+    double timeRenamePlatform() {
+        return timeBatches([&] { replayRenameAll(renamed_); }, [&] { replayRenameAll(created_); },
+                           [&] { replayCreateAll(created_); }, [&] { replayDeleteAll(); });
+    }
+    double timeFloorInsert() {
+        return timeBatches([&] { floorInsertAll(created_); }, [&] { floorEraseAll(created_); });
+    }
+    double timeFloorErase() {
+        return timeBatches([&] { floorEraseAll(targets_); }, [&] { floorInsertAll(targets_); });
+    }
+    double timeFloorRename() {
+        return timeBatches(
+            [&] {
+                floorEraseAll(targets_);
+                floorInsertAll(renamed_);
+            },
+            [&] {
+                floorEraseAll(renamed_);
+                floorInsertAll(targets_);
+            });
+    }
+
+    // documentAt over the whole list, per document.
+    double timeWalk() const {
+        const int count = system_->count();
+        Stopwatch watch;
+        long visited = 0;
+        while (visited < kMinOperations) {
+            watch.start();
+            for (int i = 0; i < count; ++i)
+                benchmark::DoNotOptimize(system_->documentAt(i));
+            watch.stop();
+            visited += count;
+        }
+        return watch.seconds() / static_cast<double>(visited);
+    }
+    // Deletes every kWalkHoleEvery-th document (untimed), so that a walk
+    // meets their unlisted slots.
+    void punchHoles() {
+        for (int i = 0; i < n_; i += kWalkHoleEvery)
+            system_->deleteDocument(listed_[static_cast<std::size_t>(i)].data());
+    }
+
+private:
+    template <class LookUp>
+    static double timeLookups(const std::vector<NameText>& names, LookUp lookUp) {
+        Stopwatch watch;
+        watch.start();
+        for (const NameText& name : names)
+            lookUp(name);
+        watch.stop();
+        return watch.seconds() / static_cast<double>(names.size());
+    }
+    // Times `operate` (a batch), with `restore` after it, untimed, until
+    // enough operations were timed; `before` and `after` run untimed
+    // around each pair.
+    template <class Operate, class Restore>
+    double timeBatches(Operate operate, Restore restore) {
+        return timeBatches(
+            operate, restore, [] {}, [] {});
+    }
+    template <class Operate, class Restore, class Before, class After>
+    double timeBatches(Operate operate, Restore restore, Before before, After after) {
+        Stopwatch watch;
+        long operations = 0;
+        while (operations < kMinOperations) {
+            before();
+            watch.start();
+            operate();
+            watch.stop();
+            restore();
+            after();
+            operations += batch_;
+        }
+        return watch.seconds() / static_cast<double>(operations);
+    }
+    void createAll(const std::vector<NameText>& names) {
+        for (const NameText& name : names)
+            benchmark::DoNotOptimize(system_->createDocument(name.data()));
+    }
+    void deleteAll(const std::vector<NameText>& names) {
+        for (const NameText& name : names)
+            benchmark::DoNotOptimize(system_->deleteDocument(name.data()));
+    }
+    void renameAll(const std::vector<NameText>& from, const std::vector<NameText>& to) {
+        for (std::size_t i = 0; i < from.size(); ++i)
+            benchmark::DoNotOptimize(system_->renameDocument(from[i].data(), to[i].data()));
+    }
+    void replayCreateAll(const std::vector<NameText>& names) {
+        replayed_.clear();
+        for (const NameText& name : names)
+            replayed_.push_back(replayCreate(name.data()));
+    }
+    void replayDeleteAll() {
+        for (const ReplayedBins& bins : replayed_)
+            replayDelete(bins);
+        replayed_.clear();
+    }
+    void replayRenameAll(const std::vector<NameText>& to) {
+        for (std::size_t i = 0; i < replayed_.size(); ++i)
+            replayRename(replayed_[i], to[i].data());
+    }
+    void floorInsertAll(const std::vector<NameText>& names) {
+        for (const NameText& name : names)
+            floor_.insert(name);
+    }
+    void floorEraseAll(const std::vector<NameText>& names) {
+        for (const NameText& name : names)
+            floor_.erase(name);
+    }
+
+    ds::System* system_;
+    int n_;
+    int batch_;
+    std::vector<NameText> listed_, hits_, misses_;
+    std::vector<NameText> targets_, renamed_, created_;
+    std::vector<ReplayedBins> replayed_;
+    FlatMapFloor floor_;
+};
+
+// The operations of the plot and of the growth ratios, with their floors.
+struct Operation {
+    const char* key;    // figure and ratio name
+    const char* label;  // the plot's legend
+    const char* floor;  // the floor's figure key
+};
+const Operation kOperations[] = {
+    {"hit", "document (hit)", "floor-hit"},
+    {"miss", "document (miss)", "floor-miss"},
+    {"create-own", "createDocument, own share", "floor-insert"},
+    {"rename-own", "renameDocument, own share", "floor-rename"},
+    {"delete-own", "deleteDocument, own share", "floor-erase"},
+};
+const Operation kFloors[] = {
+    {"floor-hit", "flat map: find (hit)", nullptr},
+    {"floor-miss", "flat map: find (miss)", nullptr},
+    {"floor-insert", "flat map: insert", nullptr},
+    {"floor-erase", "flat map: erase", nullptr},
+};
+
+// A whole operation less its platform calls, replayed alone.
+std::function<double(const Figure&)> ownShare(const std::string& whole,
+                                              const std::string& platform) {
+    return [=](const Figure& f) { return f(whole) - f(platform); };
+}
+
+std::function<double(const Figure&)> ownShareOver(const std::string& whole,
+                                                  const std::string& platform,
+                                                  const std::string& floor) {
+    return [=](const Figure& f) { return (f(whole) - f(platform)) / f(floor); };
+}
+
+// The own share of OPERATION at size n, as a figure of its own.
+double ownFigure(const Figure& f, const std::string& op, int n) {
+    return f(figure(op, n)) - f(figure(op + "-platform", n));
+}
+
+// The whole operation's key for an own-share key ("create-own": "create").
+std::string wholeOf(const std::string& key) {
+    return key.substr(0, key.size() - 4);
+}
+
+double valueOf(const Figure& f, const Operation& op, int n) {
+    const std::string key = op.key;
+    if (key.size() > 4 && key.compare(key.size() - 4, 4, "-own") == 0)
+        return ownFigure(f, wholeOf(key), n);
+    return f(figure(key, n));
+}
+
+// The host script: N creates, then clear.
+std::string writeScript(int documents) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/tmp/ds-bench-%d-%d.ds", static_cast<int>(getpid()),
+                  documents);
+    std::ofstream script(path);
+    for (int i = 0; i < documents; ++i)
+        script << "create " << nameOf("Doc", i).data() << '\n';
+    script << "clear\n";
+    return path;
+}
+
+double timeHost(const std::string& dshost, const std::string& script) {
+    const std::string command = "'" + dshost + "' --quiet '" + script + "' >/dev/null 2>&1";
+    Stopwatch watch;
+    watch.start();
+    const int status = std::system(command.c_str());
+    watch.stop();
+    if (status != 0) {
+        std::fprintf(stderr, "DsBench: %s exited with status %d\n", command.c_str(), status);
+        return -1;
+    }
+    return watch.seconds();
+}
+
+}  // namespace
+
+void measureRegistryMemory(Samples& samples) {
+    // The library's blocks while a million 12-byte names are listed, and
+    // what it keeps once they are cleared.
+    RegistryWorld world(kLarge);
+    StandIn::reset();
+    ds::System::instance()->init();
+    countAllocations(true);
+    const HeapUse before = heapUse();
+    world.fill();
+    const HeapUse filled = heapUse();
+    int wrapped = 0, held = 0;
+    ds::System::instance()->trackedBins(&wrapped, &held);
+    world.clear();
+    const HeapUse cleared = heapUse();
+    countAllocations(false);
+    const double documents = kLarge;
+    samples.add("memory/bytes-per-document", 0,
+                static_cast<double>(filled.bytes - before.bytes) / documents);
+    samples.add("memory/blocks-per-document", 0,
+                static_cast<double>(filled.blocks - before.blocks) / documents);
+    samples.add("memory/kept-after-clear", 0, static_cast<double>(cleared.bytes - before.bytes));
+    samples.add("memory/ledger-tallies", 0, held);
+    samples.add("memory/wrapped-bins", 0, wrapped);
+
+}
+
+void measureRegistry(Samples& samples) {
+    std::vector<std::unique_ptr<RegistryWorld>> worlds;
+    for (int n : kSizes)
+        worlds.push_back(std::make_unique<RegistryWorld>(n));
+    for (int round = 0; round < kRounds; ++round) {
+        for (std::size_t s = 0; s < worlds.size(); ++s) {
+            RegistryWorld& w = *worlds[s];
+            auto add = [&](const char* key, double seconds) {
+                samples.add(figure(key, w.size()), round, seconds);
+            };
+            w.fill();
+            add("walk", w.timeWalk());
+            // A batch of each kind first, so that the tables have grown to
+            // the size the measured batches reach.
+            w.timeCreate();
+            w.timeDelete();
+            w.timeFloorInsert();
+            add("floor-hit", w.timeFloorHit());
+            add("hit", w.timeHit());
+            add("floor-miss", w.timeFloorMiss());
+            add("miss", w.timeMiss());
+            add("floor-insert", w.timeFloorInsert());
+            add("create", w.timeCreate());
+            add("create-platform", w.timeCreatePlatform());
+            add("floor-rename", w.timeFloorRename());
+            add("rename", w.timeRename());
+            add("rename-platform", w.timeRenamePlatform());
+            add("floor-erase", w.timeFloorErase());
+            add("delete", w.timeDelete());
+            add("delete-platform", w.timeDeletePlatform());
+            w.punchHoles();
+            add("walk-after-deletions", w.timeWalk());
+            w.clear();
+        }
+    }
+}
+
+bool measureHostScript(Samples& samples, const std::string& dshost) {
+    const std::string small = writeScript(10000);
+    const std::string large = writeScript(40000);
+    bool ran = true;
+    for (int round = 0; round < kRounds && ran; ++round) {
+        const double small_seconds = timeHost(dshost, small);
+        const double large_seconds = timeHost(dshost, large);
+        ran = small_seconds > 0 && large_seconds > 0;
+        samples.add("host/10000", round, small_seconds);
+        samples.add("host/40000", round, large_seconds);
+    }
+    std::remove(small.c_str());
+    std::remove(large.c_str());
+    return ran;
+}
+
+std::vector<Ratio> registryRatios(bool with_host) {
+    std::vector<Ratio> all;
+    for (int n : kLookupGoalSizes) {
+        const std::string size = std::to_string(n);
+        all.push_back(over("registry.hit." + size, figure("hit", n), figure("floor-hit", n), 2.0));
+        all.push_back(
+            over("registry.miss." + size, figure("miss", n), figure("floor-miss", n), 2.0));
+    }
+    const struct {
+        const char* op;
+        const char* floor;
+    } kChanges[] = {
+        {"create", "floor-insert"}, {"rename", "floor-rename"}, {"delete", "floor-erase"}};
+    for (const auto& change : kChanges) {
+        const std::string op = change.op;
+        all.push_back({"registry." + op + ".own." + std::to_string(kLarge),
+                       ownShareOver(figure(op, kLarge), figure(op + "-platform", kLarge),
+                                    figure(change.floor, kLarge)),
+                       10.0});
+    }
+    all.push_back(over("registry.walk-after-deletions." + std::to_string(kLarge),
+                       figure("walk-after-deletions", kLarge), figure("walk", kLarge), 1.5));
+    // Growth from 100 to 1,000,000 documents over the floor's.
+    for (const Operation& op : kOperations) {
+        const Operation copy = op;
+        all.push_back({std::string("registry.") + op.key + ".growth",
+                       [=](const Figure& f) {
+                           return (valueOf(f, copy, kLarge) / valueOf(f, copy, kSmall)) /
+                                  (f(figure(copy.floor, kLarge)) / f(figure(copy.floor, kSmall)));
+                       },
+                       1.5});
+    }
+    all.push_back({"registry.walk-after-deletions.growth",
+                   growthOverFloor(figure("walk-after-deletions", kLarge),
+                                   figure("walk-after-deletions", kSmall), figure("walk", kLarge),
+                                   figure("walk", kSmall)),
+                   1.5});
+    // Memory: bytes a document at 1,000,000, and what clearing keeps.
+    all.push_back({"memory.bytes-per-document.1000000",
+                   [](const Figure& f) { return f("memory/bytes-per-document"); }, 700});
+    all.push_back({"memory.kept-after-clear-KB",
+                   [](const Figure& f) { return f("memory/kept-after-clear") / 1024; }, 64});
+    if (with_host)
+        all.push_back(over("host.clear-40000-over-10000", "host/40000", "host/10000", 4.4));
+
+    // For reading the figures: whole operations, their platform share,
+    // memory in blocks, and the ledger (no goals).
+    for (const auto& change : kChanges) {
+        const std::string op = change.op;
+        all.push_back(over("registry." + op + ".whole." + std::to_string(kLarge),
+                           figure(op, kLarge), figure(change.floor, kLarge), 0));
+        all.push_back(
+            {"registry." + op + ".own-ns." + std::to_string(kLarge),
+             [=](const Figure& f) {
+                 return ownShare(figure(op, kLarge), figure(op + "-platform", kLarge))(f) * 1e9;
+             },
+             0});
+    }
+    all.push_back({"memory.blocks-per-document.1000000",
+                   [](const Figure& f) { return f("memory/blocks-per-document"); }, 0});
+    all.push_back({"memory.ledger-tallies-at-1000000",
+                   [](const Figure& f) { return f("memory/ledger-tallies"); }, 0});
+    return all;
+}
+
+bool writeRegistryTable(const char* path, const Samples& samples) {
+    std::FILE* out = std::fopen(path, "w");
+    if (!out)
+        return false;
+    const Figure f = [&](const std::string& name) { return samples.min(name); };
+    std::fprintf(out, "documents");
+    for (const Operation& op : kOperations)
+        std::fprintf(out, "\t\"%s\"", op.label);
+    for (const Operation& op : kFloors)
+        std::fprintf(out, "\t\"%s\"", op.label);
+    std::fprintf(out, "\n");
+    for (int n : kSizes) {
+        std::fprintf(out, "%d", n);
+        for (const Operation& op : kOperations)
+            std::fprintf(out, "\t%.3f", valueOf(f, op, n) * 1e9);
+        for (const Operation& op : kFloors)
+            std::fprintf(out, "\t%.3f", f(figure(op.key, n)) * 1e9);
+        std::fprintf(out, "\n");
+    }
+    return std::fclose(out) == 0;
+}
+
+}  // namespace bench

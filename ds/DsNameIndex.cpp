@@ -1,0 +1,268 @@
+// The registry's index of listed documents by name, compared ignoring ASCII letter case.
+#include "DsNameIndex.h"
+
+#include <cstring>
+#include <new>
+
+namespace TALVOR {
+namespace KELM {
+namespace Ds {
+
+namespace {
+
+// The table grows to twice its size when it would pass three quarters full
+// (linear probing stays short below that) and halves when it falls under
+// an eighth, down to its smallest size.
+constexpr std::size_t kSmallest = 16;
+
+bool overFull(std::size_t entries, std::size_t capacity) {
+    return entries * 4 > capacity * 3;
+}
+
+// Folds the ASCII capitals of eight bytes at once: a byte gets 0x20 added
+// when it is below 0x80 and between 'A' and 'Z'. The sums stay within each
+// byte, so no carry crosses into the next.
+std::uint64_t foldedWord(std::uint64_t word) noexcept {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    const std::uint64_t low7 = word & ~kHighBits;
+    const std::uint64_t at_least_a = low7 + (0x80 - 'A') * kOnes;
+    const std::uint64_t past_z = low7 + (0x80 - 'Z' - 1) * kOnes;
+    const std::uint64_t capitals = at_least_a & ~past_z & ~word & kHighBits;
+    return word | (capitals >> 2);
+}
+
+// The bytes of a word in memory order, whatever the platform's byte order.
+std::uint64_t loadWord(const char* bytes, std::size_t count) noexcept {
+    unsigned char buffer[8] = {};
+    std::memcpy(buffer, bytes, count);
+    std::uint64_t word = 0;
+    for (int i = 7; i >= 0; --i)
+        word = word << 8 | buffer[i];
+    return word;
+}
+
+void storeWord(std::uint64_t word, char* bytes, std::size_t count) noexcept {
+    for (std::size_t i = 0; i < count; ++i, word >>= 8)
+        bytes[i] = static_cast<char>(word & 0xFF);
+}
+
+std::uint64_t rotl(std::uint64_t value, int bits) noexcept {
+    return value << bits | value >> (64 - bits);
+}
+
+// One round and the final mix of a 64-bit multiplicative hash.
+constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ull;
+constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Full;
+constexpr std::uint64_t kPrime3 = 0x165667B19E3779F9ull;
+
+std::uint64_t mixWord(std::uint64_t hash, std::uint64_t word) noexcept {
+    return rotl(hash ^ (word * kPrime2), 31) * kPrime1;
+}
+
+std::uint64_t avalanche(std::uint64_t hash) noexcept {
+    hash ^= hash >> 33;
+    hash *= kPrime2;
+    hash ^= hash >> 29;
+    hash *= kPrime3;
+    return hash ^ (hash >> 32);
+}
+
+// Whether the first `length` bytes of two texts are equal ignoring case.
+bool sameFoldedBytes(const char* a, const char* b, std::size_t length) noexcept {
+    for (std::size_t i = 0; i < length; ++i) {
+        if (foldedByte(static_cast<unsigned char>(a[i])) !=
+            foldedByte(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+NameIndex::Key NameIndex::keyOf(const char* name) noexcept {
+    Key key;
+    key.text = name;
+    key.length = std::strlen(name);
+    // The hash of the folded bytes, a word at a time; the last word is
+    // padded with zeros, and the length is mixed in at the end.
+    std::uint64_t hash = kPrime3;
+    std::size_t offset = 0;
+    for (; offset < key.length; offset += 8) {
+        const std::size_t count = key.length - offset < 8 ? key.length - offset : 8;
+        const std::uint64_t word = foldedWord(loadWord(name + offset, count));
+        if (offset < kInlineName)
+            storeWord(word, key.folded + offset, count);
+        hash = mixWord(hash, word);
+    }
+    key.hash = avalanche(hash ^ key.length);
+    return key;
+}
+
+bool NameIndex::matches(const Entry& entry, const Key& key) noexcept {
+    if (entry.hash_high != static_cast<std::uint32_t>(key.hash >> 32) || entry.length != key.length)
+        return false;
+    if (key.length <= kInlineName)
+        return std::memcmp(entry.name.folded, key.folded, key.length) == 0;
+    return sameFoldedBytes(entry.name.text, key.text, key.length);
+}
+
+void NameIndex::reserveOne() {
+    if (capacity_ == 0 || overFull(size_ + 1, capacity_))
+        resize(capacity_ == 0 ? kSmallest : 2 * capacity_);
+}
+
+void NameIndex::insert(const Key& key, const char* name, Document* doc,
+                       std::uint64_t sequence) noexcept {
+    Entry entry{};
+    entry.hash_high = static_cast<std::uint32_t>(key.hash >> 32);
+    entry.length = static_cast<std::uint32_t>(key.length);
+    entry.document = doc;
+    entry.sequence = sequence;
+    if (key.length <= kInlineName)
+        std::memcpy(entry.name.folded, key.folded, key.length);
+    else
+        entry.name.text = name;
+    place(tagOf(key.hash), entry);
+    ++size_;
+}
+
+// Puts an entry at the end of its probe. On the way, an entry of an equal
+// name listed later gives up its slot and moves on in its place, so that
+// equal names stay in sequence order along the probe (a renamed document
+// can come back under a name listed after it).
+void NameIndex::place(std::uint8_t tag, Entry entry) noexcept {
+    for (std::size_t slot = home(entry.hash_high);; slot = (slot + 1) & (capacity_ - 1)) {
+        if (!tags_[slot]) {
+            tags_[slot] = tag;
+            entries_[slot] = entry;
+            return;
+        }
+        Entry& resident = entries_[slot];
+        if (tags_[slot] == tag && resident.sequence > entry.sequence &&
+            resident.hash_high == entry.hash_high && resident.length == entry.length) {
+            const bool same =
+                entry.length <= kInlineName
+                    ? std::memcmp(resident.name.folded, entry.name.folded, entry.length) == 0
+                    : sameFoldedBytes(resident.name.text, entry.name.text, entry.length);
+            if (same) {
+                Entry later = resident;
+                resident = entry;
+                entry = later;
+            }
+        }
+    }
+}
+
+Document* NameIndex::find(const Key& key, std::uint64_t* sequence) const noexcept {
+    if (size_ == 0)
+        return nullptr;
+    const std::uint8_t tag = tagOf(key.hash);
+    for (std::size_t slot = home(static_cast<std::uint32_t>(key.hash >> 32));;
+         slot = (slot + 1) & (capacity_ - 1)) {
+        const std::uint8_t found = tags_[slot];
+        if (!found)
+            return nullptr;
+        if (found == tag && matches(entries_[slot], key)) {
+            if (sequence)
+                *sequence = entries_[slot].sequence;
+            return entries_[slot].document;
+        }
+    }
+}
+
+std::size_t NameIndex::locate(const Key& key, const Document* doc) const noexcept {
+    if (size_ == 0)
+        return capacity_;
+    const std::uint8_t tag = tagOf(key.hash);
+    for (std::size_t slot = home(static_cast<std::uint32_t>(key.hash >> 32));;
+         slot = (slot + 1) & (capacity_ - 1)) {
+        const std::uint8_t found = tags_[slot];
+        if (!found)
+            return capacity_;
+        if (found == tag && entries_[slot].document == doc && matches(entries_[slot], key))
+            return slot;
+    }
+}
+
+std::uint64_t NameIndex::sequenceOf(const Key& key, const Document* doc) const noexcept {
+    const std::size_t slot = locate(key, doc);
+    return slot == capacity_ ? 0 : entries_[slot].sequence;
+}
+
+std::uint64_t NameIndex::erase(const Key& key, const Document* doc) noexcept {
+    const std::size_t slot = locate(key, doc);
+    if (slot == capacity_)
+        return 0;
+    const std::uint64_t sequence = entries_[slot].sequence;
+    removeAt(slot);
+    --size_;
+    return sequence;
+}
+
+// Backward-shift deletion: the entries after the hole that may sit in it
+// (their home is not between the hole and them) move back one by one, so
+// that no probe meets a gap before its entry and no tombstone is needed.
+// Entries only move back, keeping their order along each probe.
+void NameIndex::removeAt(std::size_t slot) noexcept {
+    const std::size_t mask = capacity_ - 1;
+    std::size_t hole = slot;
+    for (std::size_t next = (hole + 1) & mask; tags_[next]; next = (next + 1) & mask) {
+        const std::size_t wanted = home(entries_[next].hash_high);
+        // Whether `wanted` lies cyclically in (hole, next]: then it stays.
+        const bool stays =
+            hole <= next ? (hole < wanted && wanted <= next) : (hole < wanted || wanted <= next);
+        if (stays)
+            continue;
+        tags_[hole] = tags_[next];
+        entries_[hole] = entries_[next];
+        hole = next;
+    }
+    tags_[hole] = 0;
+}
+
+// Moves every entry into a table of `capacity` slots; may throw
+// std::bad_alloc, leaving the index as it was.
+void NameIndex::resize(std::size_t capacity) {
+    NameIndex other;
+    other.tags_ = std::make_unique<std::uint8_t[]>(capacity);
+    other.entries_ = std::make_unique<Entry[]>(capacity);
+    other.capacity_ = capacity;
+    for (std::size_t slot = 0; slot < capacity_; ++slot)
+        if (tags_[slot])
+            other.place(tags_[slot], entries_[slot]);
+    tags_.swap(other.tags_);
+    entries_.swap(other.entries_);
+    capacity_ = capacity;
+}
+
+void NameIndex::release() noexcept {
+    if (size_ != 0)
+        return;
+    tags_.reset();
+    entries_.reset();
+    capacity_ = 0;
+}
+
+void NameIndex::shrinkToFit() noexcept {
+    if (size_ == 0) {
+        release();
+        return;
+    }
+    if (capacity_ <= kSmallest || size_ * 8 >= capacity_)
+        return;
+    // Down to a table between a quarter and half full, which takes as many
+    // removals again to shrink or insertions to grow.
+    std::size_t smaller = capacity_;
+    while (smaller / 2 >= kSmallest && size_ * 4 < smaller)
+        smaller /= 2;
+    try {
+        resize(smaller);
+    } catch (const std::bad_alloc&) {
+        // The larger table stays: it holds every entry.
+    }
+}
+
+}  // namespace Ds
+}  // namespace KELM
+}  // namespace TALVOR
