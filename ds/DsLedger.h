@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "KsObj.h"
 
@@ -32,7 +31,7 @@ enum class Role : unsigned char { None, Buffer, Target };
 /// was taken on, never on a newcomer of its name or at its address.
 struct Hold {
     KsObjBin* bin = nullptr;       ///< null: no hold (the own target, or none taken)
-    std::uint64_t generation = 0;  ///< 0 for a hold found stale, never current again
+    std::uint32_t generation = 0;  ///< 0 for a hold found stale, never current again
 };
 
 /// Makes room for `records` more bins, so that claim() and take() cannot
@@ -71,13 +70,17 @@ void renamed(KsObjBin* bin, const char* binName) noexcept;
 /// `bin`, the bin in memory of that name or null. The name may point into
 /// the record that is freed.
 void unmap(KsObjBin* bin, const char* binName) noexcept;
-/// Notes that `bin` stays in memory under `binName` with no holder (a release
-/// pass gave back its last hold, or a rebuild dropped it while modified), so
-/// that shrink() can tell whether it is still there.
-void leftover(KsObjBin* bin, std::string&& binName) noexcept;
-/// Forgets records of bins left with no holder that have left memory, and
-/// gives back the memory of records no longer kept; never fails.
-void shrink() noexcept;
+/// Notes that `bin` stays in memory with no holder (a release pass gave
+/// back its last hold, or a rebuild dropped it while modified), so that its
+/// record, and the role in it, stays while the bin does. Returns a mark of
+/// that record for unheldStays() (counted nowhere), or none when the ledger
+/// keeps no record of `bin` or the bin still has a holder.
+Hold leftover(KsObjBin* bin) noexcept;
+/// Whether the record a leftover() mark names is still there, holds
+/// nothing, and is `found`, the bin in memory under the name it was left
+/// under. A record that holds nothing and is not `found` is forgotten,
+/// since its bin has left memory or bears another name now.
+bool unheldStays(const Hold& mark, KsObjBin* found) noexcept;
 /// Bins with a role, and bins with at least one hold (for diagnostics).
 std::size_t roles() noexcept;
 std::size_t held() noexcept;

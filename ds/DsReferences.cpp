@@ -7,6 +7,7 @@
 #include "DsBinNames.h"
 #include "DsDocumentImpl.h"
 #include "DsLedger.h"
+#include "DsUnheldBins.h"
 #include "KelmBase.h"
 #include "KelmCore.h"
 #include "KelmOm.h"
@@ -198,7 +199,7 @@ void releaseReferences(DocumentImpl& d) {
     if (d.rebuilding || !targetIsCurrent(d))
         return;
     // Nothing is unmapped here: a bin whose last hold went stays in memory
-    // with no holder, and its record remembers the name it stays under.
+    // with no holder, and is noted under the name it stays under.
     while (!d.referenced_bins.empty()) {
         auto entry = d.referenced_bins.extract(d.referenced_bins.begin());
         const Ledger::Hold& hold = entry.mapped().hold;
@@ -206,7 +207,7 @@ void releaseReferences(DocumentImpl& d) {
             continue;
         KsObjBin* found = findBin(entry.key().c_str());
         if (Ledger::giveBack(hold, found) && found->map_count == 0)
-            Ledger::leftover(found, std::move(entry.key()));
+            keepUnheld(std::move(entry), found);
     }
 }
 
@@ -291,7 +292,7 @@ void rebuildReferences(DocumentImpl& d) {
         if (bin && unheldAndClean(bin))
             Ledger::unmap(bin, OmNameGet(bin));
         else if (bin && bin->map_count == 0)
-            Ledger::leftover(bin, std::move(dropped.extract(entry).key()));  // modified: stays
+            keepUnheld(dropped.extract(entry), bin);  // modified: stays
         entry = next;
     }
 

@@ -12,6 +12,7 @@
 #include "DsDocumentImpl.h"
 #include "DsLedger.h"
 #include "DsRegistry.h"
+#include "DsUnheldBins.h"
 #include "KelmBase.h"
 #include "KelmCore.h"
 #include "KelmOm.h"
@@ -237,7 +238,7 @@ bool System::clearDocuments() {
         impl->destroy(entry.document);
     }
     impl->documents.shrink();
-    Ledger::shrink();
+    pruneUnheld();
     return true;
 }
 
