@@ -151,9 +151,15 @@ LineSource::Result PromptLineSource::read(std::string& line, const char* prompt)
         line.resize(kMaxLine);
         overlong_ = true;
     }
-    if (line.find_first_not_of(" \t") != std::string::npos && line != last_added_) {
-        add_history(line.c_str());
-        last_added_ = line;
+    // The history keeps the command without the blanks after it, such as
+    // the space a completion adds, so that a recalled line is the command.
+    const std::size_t end = line.find_last_not_of(" \t");
+    if (end != std::string::npos) {
+        const std::string entry = line.substr(0, end + 1);
+        if (entry != last_added_) {
+            add_history(entry.c_str());
+            last_added_ = entry;
+        }
     }
     return Result::Line;
 }

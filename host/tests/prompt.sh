@@ -133,6 +133,11 @@ tmux_ kill-server
 history="$state/dshost/history"
 [ -s "$history" ] || { echo "prompt.sh: no history in $state/dshost" >&2; exit 1; }
 grep -q 'Kept' "$history" || { echo "prompt.sh: the history lacks create Kept" >&2; exit 1; }
+# libedit writes a blank as \040; the space a completion added is not kept.
+if grep -q -e ' $' -e '\\040$' "$history"; then
+    echo "prompt.sh: the history kept a line's trailing blank" >&2
+    exit 1
+fi
 if grep -q 'Dropped' "$history"; then
     echo "prompt.sh: the history kept the line dropped with Ctrl-C" >&2
     exit 1
