@@ -92,6 +92,8 @@ public:
             old.assign(inline_, inline_ + kInlineSlots);  // may throw: nothing changed yet
         else
             old.swap(heap_);
+        // Below nothing throws once the new slots are there; the inline
+        // slots are left empty, ready for when the table empties.
         if (capacity > kInlineSlots) {
             try {
                 std::vector<Slot>(capacity).swap(heap_);
@@ -102,9 +104,9 @@ public:
             }
             slots_ = heap_.data();
         } else {
-            std::fill(inline_, inline_ + kInlineSlots, Slot());
             slots_ = inline_;
         }
+        std::fill(inline_, inline_ + kInlineSlots, Slot());
         capacity_ = capacity;
         size_ = 0;
         for (const Slot& slot : old)

@@ -307,6 +307,28 @@ TEST_F(ContractTest, NoTallyOutlivesItsHolds) {
     EXPECT_EQ(tracked(), std::make_pair(0, 0));
 }
 
+// Enough documents that the library's record of their bins outgrows its
+// first room and, once they are gone, falls back to it: what it kept before
+// growing must not come back.
+TEST_F(ContractTest, RolesEndWithTheirBinsThroughGrowthAndBack) {
+    constexpr int kDocuments = 40;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < kDocuments; ++i)
+            ASSERT_NE(sys->createDocument(("Doc" + std::to_string(i)).c_str()), nullptr);
+        EXPECT_EQ(tracked(), std::make_pair(2 * kDocuments, 0)) << "round " << round;
+        for (int i = 0; i < kDocuments; i += 2)
+            sys->deleteDocument(("Doc" + std::to_string(i)).c_str());
+        EXPECT_EQ(tracked(), std::make_pair(kDocuments, 0)) << "round " << round;
+        sys->clearDocuments();
+        EXPECT_EQ(tracked(), std::make_pair(0, 0)) << "round " << round;
+    }
+    ds::Document* doc = sys->createDocument("Last");
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(tracked(), std::make_pair(2, 0));
+    EXPECT_NE(doc->bufferDatabase(), nullptr);
+    EXPECT_NE(doc->targetDatabase(), nullptr);
+}
+
 // --- newcomers at a freed record's address -------------------------------------
 
 // The object manager frees a referenced bin behind the library's back and
