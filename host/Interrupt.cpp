@@ -1,6 +1,6 @@
 // Ctrl-C at the prompt: SIGINT only writes a byte to a pipe, which wakes
 // the key reader, so that the line being typed is dropped and the process
-// goes on.
+// goes on. At a Windows console, the console's handler only notes it.
 #include "Interrupt.h"
 
 #if !defined(_WIN32)
@@ -66,6 +66,75 @@ bool InterruptCatcher::take() {
     while (read(pipe_[0], bytes, sizeof bytes) > 0)
         came = true;
     return came;
+}
+
+#else
+
+#include <atomic>
+#include <system_error>
+
+#include <windows.h>
+
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+
+// A console that keeps its line read going through Ctrl-C (Wine's) gets an
+// Enter, so that the read ends with what was typed, which the reader then
+// drops; one that ends the read itself leaves the Enter to be flushed.
+void pressEnter() {
+    INPUT_RECORD keys[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        keys[i].EventType = KEY_EVENT;
+        keys[i].Event.KeyEvent.bKeyDown = i == 0;
+        keys[i].Event.KeyEvent.wRepeatCount = 1;
+        keys[i].Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
+        keys[i].Event.KeyEvent.uChar.UnicodeChar = L'\r';
+    }
+    DWORD written = 0;
+    WriteConsoleInputW(GetStdHandle(STD_INPUT_HANDLE), keys, 2, &written);
+}
+
+BOOL WINAPI onConsoleEvent(DWORD event) {
+    if (event != CTRL_C_EVENT)
+        return FALSE;  // the next handler: the process ends
+    g_interrupted = true;  // before the Enter: a reader that gets the line sees it
+    pressEnter();
+    return TRUE;
+}
+
+}  // namespace
+
+InterruptCatcher::InterruptCatcher() {
+    g_interrupted = false;
+    if (!SetConsoleCtrlHandler(onConsoleEvent, TRUE))
+        throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
+                                "cannot catch Ctrl-C");
+}
+
+InterruptCatcher::~InterruptCatcher() {
+    SetConsoleCtrlHandler(onConsoleEvent, FALSE);
+}
+
+bool InterruptCatcher::take() {
+    return g_interrupted.exchange(false);
+}
+
+void InterruptCatcher::dropTyped() {
+    constexpr DWORD kEnterArrives = 50;  // the handler notes Ctrl-C, then presses Enter
+    Sleep(kEnterArrives);
+    FlushConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE));
+}
+
+bool InterruptCatcher::takeWithin(unsigned milliseconds) {
+    constexpr unsigned kStep = 10;
+    for (unsigned waited = 0;; waited += kStep) {
+        if (take())
+            return true;
+        if (waited >= milliseconds)
+            return false;
+        Sleep(kStep);
+    }
 }
 
 #endif

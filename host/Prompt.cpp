@@ -1,9 +1,12 @@
 // The interactive prompt of the console host: line editing, history kept
-// in a file, and completion of commands and names (libedit).
+// in a file, and completion of commands and names (libedit); at a Windows
+// console, lines that Ctrl-C drops.
 #include "Prompt.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <utility>
 
 #if defined(DS_HOST_EDITLINE)
@@ -181,6 +184,43 @@ std::string historyFile() {
 
 std::string historyFile() {
     return std::string();
+}
+
+#endif
+
+#if defined(_WIN32)
+
+namespace {
+
+// How long a read that ended without a line waits for the Ctrl-C that may
+// have ended it.
+constexpr unsigned kInterruptWaitMs = 250;
+
+}  // namespace
+
+ConsoleLineSource::ConsoleLineSource(std::FILE* console, std::ostream& prompt_out)
+    : console_(console), prompt_out_(prompt_out), lines_(console, &prompt_out) {}
+
+LineSource::Result ConsoleLineSource::read(std::string& line, const char* prompt) {
+    if (interrupts_.take())
+        interrupts_.dropTyped();  // Ctrl-C while a command ran: its Enter goes
+    for (;;) {
+        const Result result = lines_.read(line, prompt);
+        overlong_ = lines_.overlong();
+        if (result == Result::Line) {
+            if (!interrupts_.take())
+                return result;
+            // The line read went on through Ctrl-C and ended at its Enter.
+        } else if (interrupts_.takeWithin(kInterruptWaitMs)) {
+            // Ctrl-C ended the read, and the console dropped what was typed.
+            std::clearerr(console_);
+            interrupts_.dropTyped();
+        } else {
+            failure_ = lines_.failure();
+            return result;
+        }
+        prompt_out_ << "^C\n";
+    }
 }
 
 #endif

@@ -37,6 +37,26 @@ private:
 
 #endif
 
+#if defined(_WIN32)
+
+/// Reads lines typed at a Windows console. Ctrl-C drops the line being
+/// typed and prompts again, as at the Linux prompt; Ctrl-Z on a line of its
+/// own ends the input.
+class ConsoleLineSource : public LineSource {
+public:
+    /// Reads \p console (not owned), showing the prompt on \p prompt_out.
+    ConsoleLineSource(std::FILE* console, std::ostream& prompt_out);
+    Result read(std::string& line, const char* prompt) override;
+
+private:
+    InterruptCatcher interrupts_;
+    std::FILE* console_;
+    std::ostream& prompt_out_;
+    StreamLineSource lines_;
+};
+
+#endif
+
 /// Where the prompt keeps its history: $XDG_STATE_HOME/dshost/history, or
 /// ~/.local/state/dshost/history; the folder is made when missing. Empty
 /// when neither variable names a folder.

@@ -178,6 +178,15 @@ int main(int argc, char** argv) {
             return finish(kUsageOrIoFailed);
         }
     }
+#elif defined(_WIN32)
+    if (options.interactive) {
+        try {
+            input = std::make_unique<ConsoleLineSource>(stdin, lines);
+        } catch (const std::system_error& e) {
+            err << "dshost: cannot start the prompt: " << e.what() << std::endl;
+            return finish(kUsageOrIoFailed);
+        }
+    }
 #endif
     if (!input)
         input = std::make_unique<StreamLineSource>(from_stdin ? stdin : file.get(),

@@ -1,0 +1,79 @@
+#!/bin/sh
+# dshost at a Windows console (Wine's, in a tmux pane): Ctrl-C drops the
+# line being typed and prompts again, also on an empty line, and dshost
+# goes on; the dropped line never runs.
+#   console.sh EMULATOR DSHOST
+set -u
+emulator=$1
+dshost=$2
+command -v tmux >/dev/null || { echo "console.sh: tmux is not installed (./dev installs it)" >&2; exit 1; }
+state=$(mktemp -d)
+server=dshost-console-$$
+tmux_() { tmux -u -L "$server" -f /dev/null "$@"; }
+trap 'tmux_ kill-server 2>/dev/null; rm -rf "$state"' EXIT
+
+# dshost in a pane, under a shell that writes how it ended to $state/ended.
+cat >"$state/run.sh" <<SCRIPT
+trap : INT
+'$emulator' '$dshost'
+echo "exit \$?" >'$state/ended'
+SCRIPT
+tmux_ new-session -d -x 160 -y 40 "sh '$state/run.sh'"
+tmux_ set-option -g remain-on-exit on
+
+screen() { tmux_ capture-pane -p -t 0 2>/dev/null; }
+# shellcheck disable=SC2312 # a failed capture reads as no text, and the wait then fails
+last_line() { screen | sed '/^ *$/d' | tail -n 1; }
+fail() { echo "console.sh: $*" >&2; screen >&2; exit 1; }
+# wait_for TEXT [TENTHS]: until the screen shows TEXT (10 s, or TENTHS of a second).
+wait_for() {
+    i=0
+    until screen | grep -qF -- "$1"; do
+        i=$((i + 1))
+        [ $i -gt "${2:-100}" ] && fail "the screen never showed: $1"
+        sleep 0.1
+    done
+}
+# wait_last TEXT: until the last line on the screen reads TEXT.
+# shellcheck disable=SC2312 # a failed capture reads as no text, and the wait then fails
+wait_last() {
+    i=0
+    until [ "$(last_line)" = "$1" ]; do
+        i=$((i + 1))
+        [ $i -gt 100 ] && fail "the last line is \"$(last_line)\", expected \"$1\""
+        sleep 0.1
+    done
+}
+type_() { tmux_ send-keys -t 0 -l "$1"; }
+press() { tmux_ send-keys -t 0 "$@"; }
+
+# Wine may take a while to start the first time.
+wait_for "type help for the commands" 600
+wait_last "ds>"
+type_ "create Alpha"; press Enter
+wait_for 'created "Alpha"; 1 listed'
+type_ "create Dropped"; press C-c
+wait_for "^C"
+wait_last "ds>"
+press C-c
+i=0
+# shellcheck disable=SC2312 # a failed capture counts no line, and the wait then fails
+until [ "$(screen | grep -c '^\^C$')" -ge 2 ]; do
+    i=$((i + 1))
+    [ $i -gt 100 ] && fail "the second Ctrl-C was not told"
+    sleep 0.1
+done
+wait_last "ds>"
+type_ "create Kept"; press Enter
+wait_for 'created "Kept"; 2 listed'
+screen | grep -qF 'created "Dropped"' && fail "the line dropped with Ctrl-C ran"
+type_ "exit"; press Enter
+i=0
+until [ -s "$state/ended" ]; do
+    i=$((i + 1))
+    [ $i -gt 100 ] && fail "dshost did not end after exit"
+    sleep 0.1
+done
+ended=$(cat "$state/ended")
+[ "$ended" = "exit 0" ] || fail "dshost ended with $ended"
+echo "console: Ctrl-C dropped the line being typed, twice, and dshost went on"
