@@ -1,11 +1,10 @@
 // The library's own record of the bins it obtained and the reference holds it counts.
 #include "DsLedger.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <vector>
 
 #include "DsBinNames.h"
+#include "DsRecordTable.h"
 #include "KelmOm.h"
 
 namespace TALVOR {
@@ -22,130 +21,8 @@ struct Record {
     Role role = Role::None;
 };
 
-// The records by bin address: open addressing with linear probing, so that
-// a record costs its slot alone. The first slots are inline: an empty table
-// allocates nothing and always has room for a few records, so that a
-// callback that empties the table cannot take back room reserved before
-// it. reserve() is the only call that allocates; it grows the table
-// geometrically and shrinks a sparse one; a table that empties gives its
-// memory back.
-class RecordTable {
-public:
-    // Empty slots hold a null bin, so null is never found.
-    Record* find(const KsObjBin* bin) noexcept {
-        if (!bin)
-            return nullptr;
-        for (std::size_t i = home(bin);; i = next(i)) {
-            if (slots_[i].bin == bin)
-                return &slots_[i].record;
-            if (!slots_[i].bin)
-                return nullptr;
-        }
-    }
-    // A fresh record for a bin that has none, or null when no room is left.
-    Record* insert(const KsObjBin* bin) noexcept {
-        if (!bin || !roomFor(size_ + 1, capacity_))
-            return nullptr;
-        std::size_t i = home(bin);
-        while (slots_[i].bin)
-            i = next(i);
-        slots_[i] = Slot{bin, Record()};
-        ++size_;
-        return &slots_[i].record;
-    }
-    // Removes the record of `bin`, shifting the probe run after it back.
-    void erase(const KsObjBin* bin) noexcept {
-        if (!bin)
-            return;
-        std::size_t hole = home(bin);
-        while (slots_[hole].bin != bin) {
-            if (!slots_[hole].bin)
-                return;
-            hole = next(hole);
-        }
-        for (std::size_t i = next(hole); slots_[i].bin; i = next(i)) {
-            const std::size_t wanted = home(slots_[i].bin);
-            const bool stays = hole < i ? (wanted > hole && wanted <= i) : (wanted > hole || wanted <= i);
-            if (!stays) {
-                slots_[hole] = slots_[i];
-                hole = i;
-            }
-        }
-        slots_[hole] = Slot();
-        if (--size_ == 0 && slots_ != inline_) {
-            slots_ = inline_;
-            capacity_ = kInlineSlots;
-            std::vector<Slot>().swap(heap_);
-        }
-    }
-    // Room for `more` records; may throw std::bad_alloc.
-    void reserve(std::size_t more) {
-        const std::size_t wanted = size_ + more;
-        const bool sparse = capacity_ > 4 * kInlineSlots && wanted * 16 < capacity_;
-        if (roomFor(wanted, capacity_) && !sparse)
-            return;
-        std::size_t capacity = kInlineSlots;
-        while (!roomFor(2 * wanted, capacity))
-            capacity *= 2;
-        std::vector<Slot> old;
-        if (slots_ == inline_)
-            old.assign(inline_, inline_ + kInlineSlots);  // may throw: nothing changed yet
-        else
-            old.swap(heap_);
-        // Below nothing throws once the new slots are there; the inline
-        // slots are left empty, ready for when the table empties.
-        if (capacity > kInlineSlots) {
-            try {
-                std::vector<Slot>(capacity).swap(heap_);
-            } catch (...) {
-                if (slots_ != inline_)
-                    old.swap(heap_);  // the table stays as it was
-                throw;
-            }
-            slots_ = heap_.data();
-        } else {
-            slots_ = inline_;
-        }
-        std::fill(inline_, inline_ + kInlineSlots, Slot());
-        capacity_ = capacity;
-        size_ = 0;
-        for (const Slot& slot : old)
-            if (slot.bin)
-                *insert(slot.bin) = slot.record;
-    }
-    template <class Visit>
-    void forEach(Visit visit) const {
-        for (std::size_t i = 0; i < capacity_; ++i)
-            if (slots_[i].bin)
-                visit(slots_[i].bin, slots_[i].record);
-    }
-
-private:
-    struct Slot {
-        const KsObjBin* bin = nullptr;
-        Record record;
-    };
-    static constexpr std::size_t kInlineSlots = 16;
-
-    // At most three quarters of the slots are used, so that probe runs stay short.
-    static bool roomFor(std::size_t records, std::size_t capacity) noexcept {
-        return records * 4 <= capacity * 3;
-    }
-    std::size_t home(const KsObjBin* bin) const noexcept {
-        const std::uint64_t address = reinterpret_cast<std::uintptr_t>(bin);
-        return static_cast<std::size_t>((address * 0x9E3779B97F4A7C15ull) >> 32) & (capacity_ - 1);
-    }
-    std::size_t next(std::size_t i) const noexcept { return (i + 1) & (capacity_ - 1); }
-
-    Slot inline_[kInlineSlots];
-    std::vector<Slot> heap_;
-    Slot* slots_ = inline_;
-    std::size_t capacity_ = kInlineSlots;
-    std::size_t size_ = 0;
-};
-
 struct State {
-    RecordTable records;
+    RecordTable<Record> records;
     std::uint32_t last_generation = 0;
 };
 
