@@ -307,6 +307,28 @@ TEST_F(ContractTest, NoTallyOutlivesItsHolds) {
     EXPECT_EQ(tracked(), std::make_pair(0, 0));
 }
 
+// A target bin left in memory with no holder keeps its role while it is
+// there; once it has left memory behind the library's back, clearing the
+// documents forgets it.
+TEST_F(ContractTest, ClearingForgetsTheRoleOfAnUnheldBinThatLeftMemory) {
+    ASSERT_NE(sys->createDocument("A"), nullptr);
+    ds::Document* referrer = sys->createDocument("Z");
+    ASSERT_NE(referrer, nullptr);
+    references(referrer, {"A"});
+    ASSERT_TRUE(sys->deleteDocument("A"));
+    ASSERT_EQ(holders("A"), 1) << "Z's hold";
+    update(referrer, kRelease);
+    ASSERT_TRUE(mapped("A"));
+    ASSERT_EQ(holders("A"), 0);
+    EXPECT_EQ(tracked(), std::make_pair(3, 0)) << "Z's bins and A's target, held by nobody";
+
+    sys->clearDocuments();
+    EXPECT_EQ(tracked(), std::make_pair(1, 0)) << "A's target is still in memory";
+    OmBinUnMap("A", 0);  // behind the library's back
+    sys->clearDocuments();
+    EXPECT_EQ(tracked(), std::make_pair(0, 0));
+}
+
 // Enough documents that the library's record of their bins outgrows its
 // first room and, once they are gone, falls back to it: what it kept before
 // growing must not come back.
