@@ -329,6 +329,26 @@ TEST_F(ContractTest, ClearingForgetsTheRoleOfAnUnheldBinThatLeftMemory) {
     EXPECT_EQ(tracked(), std::make_pair(0, 0));
 }
 
+// A second bin of the same name left with no holder replaces the first's
+// note; the first, gone from memory meanwhile, keeps no role (at another
+// address; at the same one, the record is the second bin's).
+TEST_F(ContractTest, AnUnheldBinOfAnEarlierNoteTakesItsPlace) {
+    ds::Document* referrer = sys->createDocument("Z");
+    ASSERT_NE(referrer, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_NE(sys->createDocument("A"), nullptr);
+        references(referrer, {"A"});
+        ASSERT_TRUE(sys->deleteDocument("A"));
+        update(referrer, kRelease);
+        ASSERT_EQ(holders("A"), 0) << "round " << round;
+        EXPECT_EQ(tracked(), std::make_pair(3, 0)) << "round " << round;
+        if (round == 0)
+            OmBinUnMap("A", 0);  // behind the library's back
+    }
+    sys->clearDocuments();
+    EXPECT_EQ(tracked(), std::make_pair(1, 0)) << "the second A is still in memory";
+}
+
 // Enough documents that the library's record of their bins outgrows its
 // first room and, once they are gone, falls back to it: what it kept before
 // growing must not come back.
