@@ -329,6 +329,25 @@ TEST_F(ContractTest, ClearingForgetsTheRoleOfAnUnheldBinThatLeftMemory) {
     EXPECT_EQ(tracked(), std::make_pair(0, 0));
 }
 
+// The same for a target that a rebuild drops while it is modified: it
+// stays in memory with no holder, its role with it, until it has left.
+TEST_F(ContractTest, ClearingForgetsTheRoleOfAModifiedDroppedBinThatLeftMemory) {
+    ASSERT_NE(sys->createDocument("A"), nullptr);
+    ds::Document* referrer = sys->createDocument("Z");
+    ASSERT_NE(referrer, nullptr);
+    references(referrer, {"A"});
+    ASSERT_TRUE(sys->deleteDocument("A"));
+    StandIn::setBinModified("A", 1);
+    references(referrer, {});
+    ASSERT_TRUE(mapped("A")) << "modified: it stays";
+    ASSERT_EQ(holders("A"), 0);
+    EXPECT_EQ(tracked(), std::make_pair(3, 0));
+
+    OmBinUnMap("A", 0);  // behind the library's back
+    sys->clearDocuments();
+    EXPECT_EQ(tracked(), std::make_pair(0, 0));
+}
+
 // A second bin of the same name left with no holder replaces the first's
 // note; the first, gone from memory meanwhile, keeps no role (at another
 // address; at the same one, the record is the second bin's).
