@@ -366,6 +366,9 @@ TEST_F(ContractTest, AnUnheldBinOfAnEarlierNoteTakesItsPlace) {
     }
     sys->clearDocuments();
     EXPECT_EQ(tracked(), std::make_pair(1, 0)) << "the second A is still in memory";
+    OmBinUnMap("A", 0);
+    sys->clearDocuments();
+    EXPECT_EQ(tracked(), std::make_pair(0, 0));
 }
 
 // Enough documents that the library's record of their bins outgrows its
