@@ -307,17 +307,33 @@ TEST_F(ContractTest, NoTallyOutlivesItsHolds) {
     EXPECT_EQ(tracked(), std::make_pair(0, 0));
 }
 
-// A target bin left in memory with no holder keeps its role while it is
-// there; once it has left memory behind the library's back, clearing the
-// documents forgets it.
-TEST_F(ContractTest, ClearingForgetsTheRoleOfAnUnheldBinThatLeftMemory) {
+// A deleted document's target, referenced until then, left in memory with
+// no holder: it keeps its role while it is there; once it has left memory
+// behind the library's back, clearing the documents forgets it.
+struct LastHoldGoes {
+    const char* label;
+    bool modified_drop;  // a rebuild drops it while modified, else a release pass
+};
+
+void PrintTo(const LastHoldGoes& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class UnheldTarget : public ContractTest, public ::testing::WithParamInterface<LastHoldGoes> {};
+
+TEST_P(UnheldTarget, KeepsItsRoleUntilItLeavesMemory) {
     ASSERT_NE(sys->createDocument("A"), nullptr);
     ds::Document* referrer = sys->createDocument("Z");
     ASSERT_NE(referrer, nullptr);
     references(referrer, {"A"});
     ASSERT_TRUE(sys->deleteDocument("A"));
     ASSERT_EQ(holders("A"), 1) << "Z's hold";
-    update(referrer, kRelease);
+    if (GetParam().modified_drop) {
+        StandIn::setBinModified("A", 1);
+        references(referrer, {});
+    } else {
+        update(referrer, kRelease);
+    }
     ASSERT_TRUE(mapped("A"));
     ASSERT_EQ(holders("A"), 0);
     EXPECT_EQ(tracked(), std::make_pair(3, 0)) << "Z's bins and A's target, held by nobody";
@@ -329,24 +345,12 @@ TEST_F(ContractTest, ClearingForgetsTheRoleOfAnUnheldBinThatLeftMemory) {
     EXPECT_EQ(tracked(), std::make_pair(0, 0));
 }
 
-// The same for a target that a rebuild drops while it is modified: it
-// stays in memory with no holder, its role with it, until it has left.
-TEST_F(ContractTest, ClearingForgetsTheRoleOfAModifiedDroppedBinThatLeftMemory) {
-    ASSERT_NE(sys->createDocument("A"), nullptr);
-    ds::Document* referrer = sys->createDocument("Z");
-    ASSERT_NE(referrer, nullptr);
-    references(referrer, {"A"});
-    ASSERT_TRUE(sys->deleteDocument("A"));
-    StandIn::setBinModified("A", 1);
-    references(referrer, {});
-    ASSERT_TRUE(mapped("A")) << "modified: it stays";
-    ASSERT_EQ(holders("A"), 0);
-    EXPECT_EQ(tracked(), std::make_pair(3, 0));
-
-    OmBinUnMap("A", 0);  // behind the library's back
-    sys->clearDocuments();
-    EXPECT_EQ(tracked(), std::make_pair(0, 0));
-}
+INSTANTIATE_TEST_SUITE_P(Cases, UnheldTarget,
+                         ::testing::Values(LastHoldGoes{"ReleasePass", false},
+                                           LastHoldGoes{"RebuildDropsItModified", true}),
+                         [](const ::testing::TestParamInfo<LastHoldGoes>& info) {
+                             return std::string(info.param.label);
+                         });
 
 // A second bin of the same name left with no holder replaces the first's
 // note; the first, gone from memory meanwhile, keeps no role (at another
