@@ -9,7 +9,9 @@ dshost=$2
 command -v tmux >/dev/null || { echo "console.sh: tmux is not installed (./dev installs it)" >&2; exit 1; }
 state=$(mktemp -d)
 server=dshost-console-$$
-tmux_() { tmux -u -L "$server" -f /dev/null "$@"; }
+who=console.sh
+# shellcheck source=host/tests/pane.sh
+. "$(dirname "$0")/pane.sh"
 trap 'tmux_ kill-server 2>/dev/null; rm -rf "$state"' EXIT
 
 # dshost in a pane, under a shell that writes how it ended to $state/ended.
@@ -20,32 +22,6 @@ echo "exit \$?" >'$state/ended'
 SCRIPT
 tmux_ new-session -d -x 160 -y 40 "sh '$state/run.sh'"
 tmux_ set-option -g remain-on-exit on
-
-screen() { tmux_ capture-pane -p -t 0 2>/dev/null; }
-# shellcheck disable=SC2312 # a failed capture reads as no text, and the wait then fails
-last_line() { screen | sed '/^ *$/d' | tail -n 1; }
-fail() { echo "console.sh: $*" >&2; screen >&2; exit 1; }
-# wait_for TEXT [TENTHS]: until the screen shows TEXT (10 s, or TENTHS of a second).
-wait_for() {
-    i=0
-    until screen | grep -qF -- "$1"; do
-        i=$((i + 1))
-        [ $i -gt "${2:-100}" ] && fail "the screen never showed: $1"
-        sleep 0.1
-    done
-}
-# wait_last TEXT: until the last line on the screen reads TEXT.
-# shellcheck disable=SC2312 # a failed capture reads as no text, and the wait then fails
-wait_last() {
-    i=0
-    until [ "$(last_line)" = "$1" ]; do
-        i=$((i + 1))
-        [ $i -gt 100 ] && fail "the last line is \"$(last_line)\", expected \"$1\""
-        sleep 0.1
-    done
-}
-type_() { tmux_ send-keys -t 0 -l "$1"; }
-press() { tmux_ send-keys -t 0 "$@"; }
 
 # Wine may take a while to start the first time.
 wait_for "type help for the commands" 600
@@ -68,12 +44,5 @@ type_ "create Kept"; press Enter
 wait_for 'created "Kept"; 2 listed'
 screen | grep -qF 'created "Dropped"' && fail "the line dropped with Ctrl-C ran"
 type_ "exit"; press Enter
-i=0
-until [ -s "$state/ended" ]; do
-    i=$((i + 1))
-    [ $i -gt 100 ] && fail "dshost did not end after exit"
-    sleep 0.1
-done
-ended=$(cat "$state/ended")
-[ "$ended" = "exit 0" ] || fail "dshost ended with $ended"
+wait_ended
 echo "console: Ctrl-C dropped the line being typed, twice, and dshost went on"

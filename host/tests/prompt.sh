@@ -10,7 +10,9 @@ dshost=$1
 command -v tmux >/dev/null || { echo "prompt.sh: tmux is not installed (./dev installs it)" >&2; exit 1; }
 state=$(mktemp -d)
 server=dshost-prompt-$$
-tmux_() { tmux -u -L "$server" -f /dev/null "$@"; }
+who=prompt.sh
+# shellcheck source=host/tests/pane.sh
+. "$(dirname "$0")/pane.sh"
 trap 'tmux_ kill-server 2>/dev/null; rm -rf "$state"' EXIT
 
 # dshost in a pane, under a shell that writes how it ended to
@@ -26,40 +28,6 @@ start() {
     tmux_ new-session -d -x 160 -y 40 "sh '$state/run.sh'"
     tmux_ set-option -g remain-on-exit on
 }
-screen() { tmux_ capture-pane -p -t 0 2>/dev/null; }
-# The last line with text on the screen.
-last_line() { screen | sed '/^ *$/d' | tail -n 1; }
-# wait_for TEXT: until the screen shows TEXT (5 s at most).
-wait_for() {
-    i=0
-    until screen | grep -qF -- "$1"; do
-        i=$((i + 1))
-        if [ $i -gt 100 ]; then
-            echo "prompt.sh: the screen never showed: $1" >&2
-            screen >&2
-            exit 1
-        fi
-        sleep 0.05
-    done
-}
-# wait_last TEXT: until the line being edited reads TEXT.
-# shellcheck disable=SC2312 # a failed capture reads as no text, and the wait then fails
-wait_last() {
-    i=0
-    until [ "$(last_line)" = "$1" ]; do
-        i=$((i + 1))
-        if [ $i -gt 100 ]; then
-            echo "prompt.sh: the prompt line is \"$(last_line)\", expected \"$1\"" >&2
-            screen >&2
-            exit 1
-        fi
-        sleep 0.05
-    done
-}
-type_() { tmux_ send-keys -t 0 -l "$1"; }
-press() { tmux_ send-keys -t 0 "$@"; }
-fail() { echo "prompt.sh: $*" >&2; screen >&2; exit 1; }
-
 start
 wait_last "ds>"
 type_ "create Gearbox"; press Enter
@@ -121,14 +89,7 @@ wait_for "2 documents listed; active: Gearbox"
 press C-d
 wait_for "document system stopped"
 screen | grep -qF "shutting down: closing 2 documents" || fail "the documents were not closed"
-i=0
-until [ -s "$state/ended" ]; do
-    i=$((i + 1))
-    [ $i -gt 100 ] && fail "dshost did not end after Ctrl-D"
-    sleep 0.05
-done
-ended=$(cat "$state/ended")
-[ "$ended" = "exit 0" ] || fail "dshost ended with $ended"
+wait_ended
 tmux_ kill-server
 history="$state/dshost/history"
 [ -s "$history" ] || { echo "prompt.sh: no history in $state/dshost" >&2; exit 1; }
