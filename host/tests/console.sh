@@ -6,13 +6,9 @@
 set -u
 emulator=$1
 dshost=$2
-command -v tmux >/dev/null || { echo "console.sh: tmux is not installed (./dev installs it)" >&2; exit 1; }
-state=$(mktemp -d)
-server=dshost-console-$$
 who=console.sh
 # shellcheck source=host/tests/pane.sh
 . "$(dirname "$0")/pane.sh"
-trap 'tmux_ kill-server 2>/dev/null; rm -rf "$state"' EXIT
 
 # dshost in a pane, under a shell that writes how it ended to $state/ended.
 cat >"$state/run.sh" <<SCRIPT

@@ -1,9 +1,13 @@
-# shellcheck shell=sh disable=SC2154 # who, server and state: set by the sourcing script
+# shellcheck shell=sh disable=SC2154 # who: set by the sourcing script
 # Helpers of the terminal checks, sourced by prompt.sh and console.sh: dshost
-# runs in a tmux pane under a shell that writes how it ended to
-# $state/ended. The sourcing script sets `who` (its name, for messages),
-# `server` (the tmux server's socket name) and `state` (its scratch folder).
+# runs in a tmux pane of a private tmux server under a shell that writes how
+# it ended to $state/ended, in a scratch folder $state removed at exit. The
+# sourcing script sets `who`, its name for messages.
+command -v tmux >/dev/null || { echo "$who: tmux is not installed (./dev installs it)" >&2; exit 1; }
+state=$(mktemp -d)
+server=dshost-$who-$$
 tmux_() { tmux -u -L "$server" -f /dev/null "$@"; }
+trap 'tmux_ kill-server 2>/dev/null; rm -rf "$state"' EXIT
 screen() { tmux_ capture-pane -p -t 0 2>/dev/null; }
 # The last line with text on the screen.
 # shellcheck disable=SC2312 # a failed capture reads as no text, and the wait then fails

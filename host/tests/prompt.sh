@@ -7,13 +7,9 @@
 #   prompt.sh DSHOST
 set -u
 dshost=$1
-command -v tmux >/dev/null || { echo "prompt.sh: tmux is not installed (./dev installs it)" >&2; exit 1; }
-state=$(mktemp -d)
-server=dshost-prompt-$$
 who=prompt.sh
 # shellcheck source=host/tests/pane.sh
 . "$(dirname "$0")/pane.sh"
-trap 'tmux_ kill-server 2>/dev/null; rm -rf "$state"' EXIT
 
 # dshost in a pane, under a shell that writes how it ended to
 # $state/ended ("exit 130" when SIGINT killed it). The shell's trap keeps
