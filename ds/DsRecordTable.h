@@ -83,10 +83,14 @@ public:
         while (!roomFor(2 * wanted, capacity))
             capacity *= 2;
         std::vector<Slot> old;
-        if (slots_ == inline_)
-            old.assign(inline_, inline_ + kInlineSlots);  // may throw: nothing changed yet
-        else
+        if (slots_ == inline_) {
+            old.reserve(size_);  // may throw: nothing changed yet
+            for (const Slot& slot : inline_)
+                if (slot.bin)
+                    old.push_back(slot);
+        } else {
             old.swap(heap_);
+        }
         // Below nothing throws once the new slots are there; the inline
         // slots are left empty, ready for when the table empties.
         if (capacity > kInlineSlots) {
