@@ -57,8 +57,6 @@ void erase(const KsObjBin* bin) noexcept {
 // earlier record at that address is forgotten first. `binName`, the name the
 // bin was found by, tells a newcomer that holds nothing; null: not known.
 Record* valid(KsObjBin* bin, const char* binName) noexcept {
-    if (!bin)
-        return nullptr;
     Record* record = state().records.find(bin);
     if (!record)
         return nullptr;
@@ -148,7 +146,7 @@ bool giveBack(const Hold& hold, KsObjBin* found, bool keep) noexcept {
     // leaves the record of its own generation without touching any count;
     // a record whose bin no longer bears the entry's name goes with its
     // last hold, its role too, since its bin has left memory.
-    Record* record = hold.bin ? state().records.find(hold.bin) : nullptr;
+    Record* record = state().records.find(hold.bin);
     if (record && record->generation == hold.generation) {
         --record->holds;
         if (record->holds <= 0 && (record->role == Role::None || found != hold.bin))
@@ -170,19 +168,18 @@ void renamed(KsObjBin* bin, const char* binName) noexcept {
 
 void unmap(KsObjBin* bin, const char* binName) noexcept {
     OmBinUnMap(binName, 0);
-    if (bin)
-        erase(bin);
+    erase(bin);
 }
 
 Hold leftover(KsObjBin* bin) noexcept {
-    const Record* record = bin ? state().records.find(bin) : nullptr;
+    const Record* record = state().records.find(bin);
     if (!record || record->holds != 0)
         return Hold();
     return Hold{bin, record->generation};
 }
 
 bool unheldStays(const Hold& mark, KsObjBin* found) noexcept {
-    const Record* record = mark.bin ? state().records.find(mark.bin) : nullptr;
+    const Record* record = state().records.find(mark.bin);
     if (!record || record->generation != mark.generation || record->holds != 0)
         return false;  // forgotten, made anew, or held again: not this mark's
     if (found == mark.bin)

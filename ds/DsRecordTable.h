@@ -73,7 +73,8 @@ public:
             std::vector<Slot>().swap(heap_);
         }
     }
-    // Room for `more` records; may throw std::bad_alloc.
+    // Room for `more` records; may throw std::bad_alloc, before it changes
+    // anything.
     void reserve(std::size_t more) {
         const std::size_t wanted = size_ + more;
         const bool sparse = capacity_ > 4 * kInlineSlots && wanted * 16 < capacity_;
@@ -82,35 +83,23 @@ public:
         std::size_t capacity = kInlineSlots;
         while (!roomFor(2 * wanted, capacity))
             capacity *= 2;
-        std::vector<Slot> old;
-        if (slots_ == inline_) {
-            old.reserve(size_);  // may throw: nothing changed yet
-            for (const Slot& slot : inline_)
-                if (slot.bin)
-                    old.push_back(slot);
-        } else {
-            old.swap(heap_);
-        }
-        // Below nothing throws once the new slots are there; the inline
-        // slots are left empty, ready for when the table empties.
-        if (capacity > kInlineSlots) {
-            try {
-                std::vector<Slot>(capacity).swap(heap_);
-            } catch (...) {
-                if (slots_ != inline_)
-                    old.swap(heap_);  // the table stays as it was
-                throw;
-            }
-            slots_ = heap_.data();
-        } else {
-            slots_ = inline_;
-        }
-        std::fill(inline_, inline_ + kInlineSlots, Slot());
+        std::vector<Slot> slots(capacity > kInlineSlots ? capacity : 0);
+        // The records are placed anew from where they are now; the heap they
+        // leave, if any, is in `slots` until the end of this scope. Only a
+        // sparse table, on the heap, shrinks to the inline slots.
+        const Slot* const from = slots_;
+        const std::size_t from_capacity = capacity_;
+        heap_.swap(slots);
+        slots_ = capacity > kInlineSlots ? heap_.data() : inline_;
+        if (slots_ == inline_)
+            std::fill(inline_, inline_ + kInlineSlots, Slot());
         capacity_ = capacity;
         size_ = 0;
-        for (const Slot& slot : old)
-            if (slot.bin)
-                *insert(slot.bin) = slot.record;
+        for (std::size_t i = 0; i < from_capacity; ++i)
+            if (from[i].bin)
+                *insert(from[i].bin) = from[i].record;
+        if (from == inline_)
+            std::fill(inline_, inline_ + kInlineSlots, Slot());  // ready for when the table empties
     }
     std::size_t size() const noexcept { return size_; }
     std::size_t capacity() const noexcept { return capacity_; }
