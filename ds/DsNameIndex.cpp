@@ -155,20 +155,12 @@ void NameIndex::place(std::uint8_t tag, Entry entry) noexcept {
 }
 
 Document* NameIndex::find(const Key& key, std::uint64_t* sequence) const noexcept {
-    if (size_ == 0)
+    const std::size_t slot = locate(key, nullptr);
+    if (slot == capacity_)
         return nullptr;
-    const std::uint8_t tag = tagOf(key.hash);
-    for (std::size_t slot = home(static_cast<std::uint32_t>(key.hash >> 32));;
-         slot = (slot + 1) & (capacity_ - 1)) {
-        const std::uint8_t found = tags_[slot];
-        if (!found)
-            return nullptr;
-        if (found == tag && matches(entries_[slot], key)) {
-            if (sequence)
-                *sequence = entries_[slot].sequence;
-            return entries_[slot].document;
-        }
-    }
+    if (sequence)
+        *sequence = entries_[slot].sequence;
+    return entries_[slot].document;
 }
 
 std::size_t NameIndex::locate(const Key& key, const Document* doc) const noexcept {
@@ -180,7 +172,7 @@ std::size_t NameIndex::locate(const Key& key, const Document* doc) const noexcep
         const std::uint8_t found = tags_[slot];
         if (!found)
             return capacity_;
-        if (found == tag && entries_[slot].document == doc && matches(entries_[slot], key))
+        if (found == tag && (!doc || entries_[slot].document == doc) && matches(entries_[slot], key))
             return slot;
     }
 }

@@ -95,6 +95,8 @@ private:
     }
     static bool matches(const Entry& entry, const Key& key) noexcept;
     std::size_t home(std::uint32_t hash_high) const noexcept { return hash_high & (capacity_ - 1); }
+    // The slot of `doc`'s entry under `key` (of the first in probe order,
+    // the first listed, when `doc` is null), or capacity_ when there is none.
     std::size_t locate(const Key& key, const Document* doc) const noexcept;
     void place(std::uint8_t tag, Entry entry) noexcept;
     void removeAt(std::size_t slot) noexcept;
