@@ -104,8 +104,13 @@ void SystemImpl::announce(Document* doc, Signal& first, Signal& second) {
     StackEntry<const Document*> busy(announced, doc);
     CurrentDocumentScope scope(makeCurrent, doc->object(), makeCurrent, KgOm);
     StackEntry<CurrentDocumentScope*> live(scopes, &scope);
-    first(doc);
-    second(doc);
+    // An emission with no slot connected still locks and copies the slot
+    // list; each signal is asked just before its turn, so that a slot the
+    // first connects to the second is called.
+    if (!first.empty())
+        first(doc);
+    if (!second.empty())
+        second(doc);
 }
 
 void SystemImpl::destroy(Document* doc) {
