@@ -58,18 +58,31 @@ KsObjBin* obtainBin(const char* binName, Ledger::Role otherRole, std::uint16_t& 
     return bin;
 }
 
-// Wraps `bin` in a Database, which counts one holder, and records the role
-// it was obtained in; the room for the record is made first, so that
-// running out of memory leaves neither a count nor a role behind.
-std::unique_ptr<Database> wrapInRole(KsObjBin* bin, const char* binName, Ledger::Role role,
-                                     Document* owner) {
-    Ledger::reserve();
-    auto database = std::make_unique<Database>(bin, owner);
-    Ledger::claim(bin, role, binName);
-    return database;
+}  // namespace
+
+DatabaseImpl* DocumentImpl::recordFor(Document* document) {
+    if (document && document->impl && document->impl->offered_record) {
+        DatabaseImpl* record = document->impl->offered_record;
+        document->impl->offered_record = nullptr;
+        return record;
+    }
+    return new DatabaseImpl;
 }
 
-}  // namespace
+void DocumentImpl::wrap(std::optional<Database>& database, DatabaseImpl& record, KsObjBin* bin) {
+    offered_record = &record;
+    database.emplace(bin, owner);  // takes the offered record; allocates nothing
+}
+
+// Wraps `bin` in `database`, which counts one holder, and records the role
+// it was obtained in; the room for the role is made first, so that running
+// out of memory leaves neither a count nor a role behind.
+void DocumentImpl::wrapInRole(std::optional<Database>& database, DatabaseImpl& record,
+                              KsObjBin* bin, const char* binName, Ledger::Role role) {
+    Ledger::reserve();
+    wrap(database, record, bin);
+    Ledger::claim(bin, role, binName);
+}
 
 void DocumentImpl::bindDatabases() {
     char ses_name[KELM_NAME_SIZE] = {};
@@ -82,7 +95,7 @@ void DocumentImpl::bindDatabases() {
         [](KsObjBin* bin) { OmDocBufInit(bin); });
     if (b) {
         assert(b->is_session == 1 && "must be a session bin!");
-        buffer_db = wrapInRole(b, ses_name, Ledger::Role::Buffer, owner);
+        wrapInRole(buffer_db, buffer_record, b, ses_name, Ledger::Role::Buffer);
     }
 
     KsObjBin* t = obtainBin(
@@ -91,12 +104,12 @@ void DocumentImpl::bindDatabases() {
         [](KsObjBin* bin) { OmDocBinInit(bin); });
     if (t) {
         assert(t->is_session == 0 && "must not be a session bin!");
-        target_db = wrapInRole(t, name.c_str(), Ledger::Role::Target, owner);
+        wrapInRole(target_db, target_record, t, name.c_str(), Ledger::Role::Target);
     }
 
     om_doc.current_bin = om_doc.buffer_bin = om_doc.active_bin = b;
     om_doc.primary_bin = om_doc.secondary_bin = om_doc.target_bin = t;
-    active_db = buffer_db.get();
+    active_db = buffer_db ? &*buffer_db : nullptr;
 }
 
 namespace {

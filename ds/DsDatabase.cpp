@@ -1,6 +1,7 @@
 // Database: one bin wrapped for a document, counted as one of its holders.
 #include "DsDatabaseImpl.h"
 
+#include "DsDocumentImpl.h"
 #include "DsLedger.h"
 #include "KelmOm.h"
 
@@ -8,7 +9,7 @@ namespace TALVOR {
 namespace KELM {
 namespace Ds {
 
-Database::Database(KsObjBin* bin, Document* document) : impl(new DatabaseImpl) {
+Database::Database(KsObjBin* bin, Document* document) : impl(DocumentImpl::recordFor(document)) {
     impl->bin = bin;
     impl->document = document;
     if (bin) {
@@ -24,7 +25,10 @@ Database::~Database() {
             Ledger::unmap(bin, OmNameGet(bin));
         impl->bin = nullptr;
     }
-    delete impl;
+    if (impl->in_document)
+        impl->document = nullptr;  // ready for the document's next Database
+    else
+        delete impl;
 }
 
 const char* Database::name() const {

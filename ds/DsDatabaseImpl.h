@@ -10,10 +10,12 @@ namespace Ds {
 
 class DatabaseImpl : public Impl<Database> {
 public:
+    explicit DatabaseImpl(bool inDocument = false) : in_document(inDocument) {}
     ~DatabaseImpl() override {}
 
     KsObjBin* bin = nullptr;       ///< the wrapped bin; owned by the object manager
     Document* document = nullptr;  ///< the document given at construction
+    const bool in_document;        ///< part of its document's record, not allocated
 };
 
 }  // namespace Ds

@@ -57,7 +57,7 @@ Database* Document::activeDatabase() const {
 }
 
 Database* Document::bufferDatabase() const {
-    return impl->buffer_db.get();
+    return impl->buffer_db ? &*impl->buffer_db : nullptr;
 }
 
 Database* Document::sourceDatabase() const {
@@ -65,7 +65,7 @@ Database* Document::sourceDatabase() const {
 }
 
 Database* Document::targetDatabase() const {
-    return impl->target_db.get();
+    return impl->target_db ? &*impl->target_db : nullptr;
 }
 
 }  // namespace Ds

@@ -6,9 +6,11 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "DocumentSystem.h"
+#include "DsDatabaseImpl.h"
 #include "DsLedger.h"
 #include "KsObj.h"
 
@@ -44,24 +46,40 @@ public:
     bool assignName(const char* text);
     void bindDatabases();
     void release();
-    bool rename(const char* newName);              // carries the bins to a new name, or refuses
-    void storeName(std::string& stored) noexcept;  // takes it, keeping the registry in step
+    bool rename(const char* newName);                 // carries the bins to a new name, or refuses
+    void storeName(std::string& stored) noexcept;     // takes it, keeping the registry in step
     void holdAsOwnTarget(KsObjBin* target) noexcept;  // drops reference holds on the new target
     // Whether a rebuild of `doc`'s references is asking the application.
     static bool rebuildRunning(const Document* doc) { return doc->impl->rebuilding; }
+    /// Makes `database` wrap `bin` in place, with `record` as its record.
+    void wrap(std::optional<Database>& database, DatabaseImpl& record, KsObjBin* bin);
+    /// The record a Database made for `document` starts with: the one
+    /// wrap() offers, else a new one the Database owns.
+    static DatabaseImpl* recordFor(Document* document);
+    void wrapInRole(std::optional<Database>& database, DatabaseImpl& record, KsObjBin* bin,
+                    const char* binName, Ledger::Role role);
+    KsObjBin* bufferBin() const noexcept { return buffer_db ? buffer_db->impl->bin : nullptr; }
+    KsObjBin* targetBin() const noexcept { return target_db ? target_db->impl->bin : nullptr; }
 
-    Database* active_db = nullptr;        // the buffer database, not owned separately
-    std::unique_ptr<Database> buffer_db;  // wraps the buffer bin
-    Database* source_db = nullptr;        // never filled
-    std::unique_ptr<Database> target_db;  // wraps the target bin
-    bool rebuilding = false;              // a rebuild of the references is under way
-    KsObjDoc om_doc;                      // the object manager's record
+    // The document's two Databases live in its record, each with its own
+    // record beside it (see wrap()), so that a document is two blocks.
+    DatabaseImpl buffer_record{true};
+    DatabaseImpl target_record{true};
+    Database* active_db = nullptr;      // the buffer database, not owned separately
+    std::optional<Database> buffer_db;  // wraps the buffer bin
+    Database* source_db = nullptr;      // never filled
+    std::optional<Database> target_db;  // wraps the target bin
+    bool rebuilding = false;            // a rebuild of the references is under way
+    KsObjDoc om_doc;                    // the object manager's record
     std::string name;
     std::bitset<Variable::FlagSize> flags;
     std::unique_ptr<Variable[]> variables;  // the Variable::NameSize slots, made at their first write
     std::map<std::string, Variable, std::less<>> named_variables;
     ReferenceMap referenced_bins;
     std::unique_ptr<std::deque<std::string>> transactions;  // made at the first entry
+
+private:
+    DatabaseImpl* offered_record = nullptr;  // for the Database wrap() is making
 };
 
 }  // namespace Ds

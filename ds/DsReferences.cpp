@@ -26,7 +26,7 @@ bool targetIsCurrent(const DocumentImpl& d) {
         return false;
     if (OmTargIdx() < 1)
         return false;
-    return KgOm && KgOm->target_bin == d.target_db->object();
+    return KgOm && KgOm->target_bin == d.targetBin();
 }
 
 // Whether an entry's bin has left memory, has been replaced by a newcomer
@@ -144,7 +144,7 @@ public:
     ~OldHolds() {
         if (!restore_)
             return;
-        KsObjBin* own = d_.target_db ? d_.target_db->object() : nullptr;
+        KsObjBin* own = d_.targetBin();
         for (auto& entry : d_.referenced_bins) {
             Reference& reference = entry.second;
             if (!reference.given_back)
@@ -253,7 +253,7 @@ void rebuildReferences(DocumentImpl& d) {
     // Everything that allocates comes before the new holds are taken. A bin
     // is counted once, when its key is first inserted, so that a list
     // naming it twice leaves no count behind; the own target is not held.
-    KsObjBin* own = d.target_db->object();
+    KsObjBin* own = d.targetBin();
     KsBinName scratch;
     std::size_t newHolds = 0;
     for (int i = 0, n = names.size(); i < n; ++i) {
