@@ -172,7 +172,8 @@ std::size_t NameIndex::locate(const Key& key, const Document* doc) const noexcep
         const std::uint8_t found = tags_[slot];
         if (!found)
             return capacity_;
-        if (found == tag && (!doc || entries_[slot].document == doc) && matches(entries_[slot], key))
+        if (found == tag && (!doc || entries_[slot].document == doc) &&
+            matches(entries_[slot], key))
             return slot;
     }
 }
@@ -217,8 +218,8 @@ void NameIndex::removeAt(std::size_t slot) noexcept {
 // std::bad_alloc, leaving the index as it was.
 void NameIndex::resize(std::size_t capacity) {
     NameIndex other;
-    other.tags_ = std::make_unique<std::uint8_t[]>(capacity);
-    other.entries_ = std::make_unique<Entry[]>(capacity);
+    other.tags_.resize(capacity);
+    other.entries_.resize(capacity);
     other.capacity_ = capacity;
     for (std::size_t slot = 0; slot < capacity_; ++slot)
         if (tags_[slot])
@@ -231,8 +232,8 @@ void NameIndex::resize(std::size_t capacity) {
 void NameIndex::release() noexcept {
     if (size_ != 0)
         return;
-    tags_.reset();
-    entries_.reset();
+    decltype(tags_)().swap(tags_);
+    decltype(entries_)().swap(entries_);
     capacity_ = 0;
 }
 

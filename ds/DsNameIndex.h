@@ -3,7 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+
+#include "DsLargeTable.h"
 
 namespace TALVOR {
 namespace KELM {
@@ -102,8 +103,8 @@ private:
     void removeAt(std::size_t slot) noexcept;
     void resize(std::size_t capacity);
 
-    std::unique_ptr<std::uint8_t[]> tags_;  // 0: empty; else 0x80 and seven bits of the hash
-    std::unique_ptr<Entry[]> entries_;
+    LargeVector<std::uint8_t> tags_;  // 0: empty; else 0x80 and seven bits of the hash
+    LargeVector<Entry> entries_;
     std::size_t capacity_ = 0;  // 0 or a power of two
     std::size_t size_ = 0;
 };

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "DsLargeTable.h"
 #include "KsObj.h"
 
 namespace TALVOR {
@@ -60,7 +61,8 @@ public:
         }
         for (std::size_t i = next(hole); slots_[i].bin; i = next(i)) {
             const std::size_t wanted = home(slots_[i].bin);
-            const bool stays = hole < i ? (wanted > hole && wanted <= i) : (wanted > hole || wanted <= i);
+            const bool stays =
+                hole < i ? (wanted > hole && wanted <= i) : (wanted > hole || wanted <= i);
             if (!stays) {
                 slots_[hole] = slots_[i];
                 hole = i;
@@ -70,7 +72,7 @@ public:
         if (--size_ == 0 && slots_ != inline_) {
             slots_ = inline_;
             capacity_ = kInlineSlots;
-            std::vector<Slot>().swap(heap_);
+            LargeVector<Slot>().swap(heap_);
         }
     }
     // Room for `more` records; may throw std::bad_alloc, before it changes
@@ -83,7 +85,7 @@ public:
         std::size_t capacity = kInlineSlots;
         while (!roomFor(2 * wanted, capacity))
             capacity *= 2;
-        std::vector<Slot> slots(capacity > kInlineSlots ? capacity : 0);
+        LargeVector<Slot> slots(capacity > kInlineSlots ? capacity : 0);
         // The records are placed anew from where they are now; the heap they
         // leave, if any, is in `slots` until the end of this scope. Only a
         // sparse table, on the heap, shrinks to the inline slots.
@@ -127,7 +129,7 @@ private:
     std::size_t next(std::size_t i) const noexcept { return (i + 1) & (capacity_ - 1); }
 
     Slot inline_[kInlineSlots];
-    std::vector<Slot> heap_;
+    LargeVector<Slot> heap_;
     Slot* slots_ = inline_;
     std::size_t capacity_ = kInlineSlots;
     std::size_t size_ = 0;

@@ -22,20 +22,20 @@ namespace Ds {
 namespace {
 
 // Grows a vector geometrically so that one more element fits.
-template <class T>
-void makeRoomForOne(std::vector<T>& items) {
+template <class T, class Allocator>
+void makeRoomForOne(std::vector<T, Allocator>& items) {
     if (items.size() == items.capacity())
         items.reserve(std::max<std::size_t>(16, 2 * items.capacity()));
 }
 
 // Gives back most of a vector's storage once it holds under a quarter of
 // it; keeps it when the smaller copy cannot be made.
-template <class T>
-void giveBackUnused(std::vector<T>& items) noexcept {
+template <class T, class Allocator>
+void giveBackUnused(std::vector<T, Allocator>& items) noexcept {
     if (items.capacity() <= 64 || items.size() * 4 >= items.capacity())
         return;
     try {
-        std::vector<T> smaller;
+        std::vector<T, Allocator> smaller;
         smaller.reserve(std::max<std::size_t>(16, 2 * items.size()));
         smaller.assign(items.begin(), items.end());
         items.swap(smaller);
@@ -219,7 +219,7 @@ std::vector<Registry::Named> Registry::snapshot() const {
 void Registry::shrink() noexcept {
     if (live_ != 0)
         return;
-    std::vector<Slot>().swap(slots_);
+    decltype(slots_)().swap(slots_);
     std::vector<long>().swap(tree_);
     names_.release();
     cursor_index_ = kNoCursor;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "DsLargeTable.h"
 #include "DsNameIndex.h"
 
 namespace TALVOR {
@@ -76,7 +77,7 @@ private:
         Document* document;
         std::uint64_t sequence;
     };
-    std::vector<Slot> slots_;  // list order, sequences ascending
+    LargeVector<Slot> slots_;  // list order, sequences ascending
     std::vector<long> tree_;   // the Fenwick tree, one entry a block
     std::size_t live_ = 0;
     std::uint64_t last_sequence_ = 0;
