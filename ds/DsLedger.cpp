@@ -2,9 +2,11 @@
 #include "DsLedger.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "DsBinNames.h"
 #include "DsRecordTable.h"
+#include "DsWordHash.h"
 #include "KelmOm.h"
 
 namespace TALVOR {
@@ -33,13 +35,10 @@ State& state() {
 
 // The hash of a bin name as the object manager stores it: its first 255 bytes.
 std::uint32_t hashOf(const char* name) noexcept {
-    std::uint32_t hash = 2166136261u;  // FNV-1a
-    const unsigned char* byte = reinterpret_cast<const unsigned char*>(name);
-    for (int length = 0; *byte && length < KELM_NAME_SIZE - 1; ++byte, ++length) {
-        hash ^= *byte;
-        hash *= 16777619u;
-    }
-    return hash;
+    const void* end = std::memchr(name, '\0', KELM_NAME_SIZE - 1);
+    const std::size_t length =
+        end ? static_cast<std::size_t>(static_cast<const char*>(end) - name) : KELM_NAME_SIZE - 1;
+    return static_cast<std::uint32_t>(WordHash::hash(name, length));
 }
 
 std::uint32_t nextGeneration() noexcept {

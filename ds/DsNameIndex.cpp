@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "DsWordHash.h"
+
 namespace TALVOR {
 namespace KELM {
 namespace Ds {
@@ -32,42 +34,6 @@ std::uint64_t foldedWord(std::uint64_t word) noexcept {
     return word | (capitals >> 2);
 }
 
-// The bytes of a word in memory order, whatever the platform's byte order.
-std::uint64_t loadWord(const char* bytes, std::size_t count) noexcept {
-    unsigned char buffer[8] = {};
-    std::memcpy(buffer, bytes, count);
-    std::uint64_t word = 0;
-    for (int i = 7; i >= 0; --i)
-        word = word << 8 | buffer[i];
-    return word;
-}
-
-void storeWord(std::uint64_t word, char* bytes, std::size_t count) noexcept {
-    for (std::size_t i = 0; i < count; ++i, word >>= 8)
-        bytes[i] = static_cast<char>(word & 0xFF);
-}
-
-std::uint64_t rotl(std::uint64_t value, int bits) noexcept {
-    return value << bits | value >> (64 - bits);
-}
-
-// One round and the final mix of a 64-bit multiplicative hash.
-constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ull;
-constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Full;
-constexpr std::uint64_t kPrime3 = 0x165667B19E3779F9ull;
-
-std::uint64_t mixWord(std::uint64_t hash, std::uint64_t word) noexcept {
-    return rotl(hash ^ (word * kPrime2), 31) * kPrime1;
-}
-
-std::uint64_t avalanche(std::uint64_t hash) noexcept {
-    hash ^= hash >> 33;
-    hash *= kPrime2;
-    hash ^= hash >> 29;
-    hash *= kPrime3;
-    return hash ^ (hash >> 32);
-}
-
 // Whether the first `length` bytes of two texts are equal ignoring case.
 bool sameFoldedBytes(const char* a, const char* b, std::size_t length) noexcept {
     for (std::size_t i = 0; i < length; ++i) {
@@ -84,18 +50,14 @@ NameIndex::Key NameIndex::keyOf(const char* name) noexcept {
     Key key;
     key.text = name;
     key.length = std::strlen(name);
-    // The hash of the folded bytes, a word at a time; the last word is
-    // padded with zeros, and the length is mixed in at the end.
-    std::uint64_t hash = kPrime3;
-    std::size_t offset = 0;
-    for (; offset < key.length; offset += 8) {
-        const std::size_t count = key.length - offset < 8 ? key.length - offset : 8;
-        const std::uint64_t word = foldedWord(loadWord(name + offset, count));
-        if (offset < kInlineName)
-            storeWord(word, key.folded + offset, count);
-        hash = mixWord(hash, word);
-    }
-    key.hash = avalanche(hash ^ key.length);
+    // The hash of the folded bytes; a short name keeps them too, padded
+    // with zeros to a whole word.
+    static_assert(kInlineName % 8 == 0, "the folded bytes are stored a word at a time");
+    key.hash =
+        WordHash::hash(name, key.length, foldedWord, [&](std::uint64_t word, std::size_t offset) {
+            if (offset < kInlineName)
+                WordHash::storeWord(word, key.folded + offset);
+        });
     return key;
 }
 

@@ -1,0 +1,93 @@
+// A 64-bit hash of a byte string read eight bytes at a time, for the library's tables.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace TALVOR {
+namespace KELM {
+namespace Ds {
+namespace WordHash {
+
+// Eight bytes in memory order as a word, whatever the platform's byte
+// order; the compiler makes one load of it where the order allows.
+inline std::uint64_t loadWord(const char* bytes) noexcept {
+    unsigned char buffer[8];
+    std::memcpy(buffer, bytes, 8);
+    return std::uint64_t(buffer[0]) | std::uint64_t(buffer[1]) << 8 |
+           std::uint64_t(buffer[2]) << 16 | std::uint64_t(buffer[3]) << 24 |
+           std::uint64_t(buffer[4]) << 32 | std::uint64_t(buffer[5]) << 40 |
+           std::uint64_t(buffer[6]) << 48 | std::uint64_t(buffer[7]) << 56;
+}
+
+// The first `count` (under eight) bytes, padded with zeros.
+inline std::uint64_t loadPart(const char* bytes, std::size_t count) noexcept {
+    std::uint64_t word = 0;
+    for (std::size_t i = count; i-- > 0;)
+        word = word << 8 | static_cast<unsigned char>(bytes[i]);
+    return word;
+}
+
+// A word's eight bytes, in memory order.
+inline void storeWord(std::uint64_t word, char* bytes) noexcept {
+    unsigned char buffer[8];
+    for (int i = 0; i < 8; ++i, word >>= 8)
+        buffer[i] = static_cast<unsigned char>(word & 0xFF);
+    std::memcpy(bytes, buffer, 8);
+}
+
+constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ull;
+constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Full;
+constexpr std::uint64_t kPrime3 = 0x165667B19E3779F9ull;
+constexpr std::uint64_t kSeed = kPrime3;
+
+inline std::uint64_t rotl(std::uint64_t value, int bits) noexcept {
+    return value << bits | value >> (64 - bits);
+}
+
+// One round of a multiplicative hash.
+inline std::uint64_t mixWord(std::uint64_t hash, std::uint64_t word) noexcept {
+    return rotl(hash ^ (word * kPrime2), 31) * kPrime1;
+}
+
+// The final mix, with the length.
+inline std::uint64_t finish(std::uint64_t hash, std::size_t length) noexcept {
+    hash ^= length;
+    hash ^= hash >> 33;
+    hash *= kPrime2;
+    hash ^= hash >> 29;
+    hash *= kPrime3;
+    return hash ^ (hash >> 32);
+}
+
+// The hash of `length` bytes, each word passed through `transform` first
+// (and then to `visit`, with its offset; a last word of fewer bytes is
+// padded with zeros).
+template <class Transform, class Visit>
+std::uint64_t hash(const char* bytes, std::size_t length, Transform transform,
+                   Visit visit) noexcept {
+    std::uint64_t hash = kSeed;
+    std::size_t offset = 0;
+    for (; offset + 8 <= length; offset += 8) {
+        const std::uint64_t word = transform(loadWord(bytes + offset));
+        visit(word, offset);
+        hash = mixWord(hash, word);
+    }
+    if (offset < length) {
+        const std::uint64_t word = transform(loadPart(bytes + offset, length - offset));
+        visit(word, offset);
+        hash = mixWord(hash, word);
+    }
+    return finish(hash, length);
+}
+
+inline std::uint64_t hash(const char* bytes, std::size_t length) noexcept {
+    return hash(
+        bytes, length, [](std::uint64_t word) { return word; }, [](std::uint64_t, std::size_t) {});
+}
+
+}  // namespace WordHash
+}  // namespace Ds
+}  // namespace KELM
+}  // namespace TALVOR
