@@ -71,6 +71,31 @@ TEST_F(DatabaseTest, PathsAndIdentity) {
     EXPECT_EQ(db.object(), bin);
 }
 
+// A document's own Databases live in its record; one a host makes for the
+// document, before or after them, owns a record of its own and outlives it.
+TEST_F(DatabaseTest, OneAHostMakesForADocumentOutlivesIt) {
+    ds::System* system = ds::System::instance();
+    system->init();
+    KsObjBin* shared = StandIn::mapBin("Spare");
+    auto before = std::make_unique<Database>(shared, nullptr);
+    ds::Document* doc = system->createDocument("Bracket");
+    ASSERT_NE(doc, nullptr);
+    auto hosts = std::make_unique<Database>(doc->targetDatabase()->object(), doc);
+    EXPECT_EQ(hosts->document(), doc);
+    EXPECT_NE(hosts.get(), doc->targetDatabase());
+    EXPECT_EQ(doc->targetDatabase()->document(), doc);
+    EXPECT_EQ(doc->bufferDatabase()->document(), doc);
+    EXPECT_EQ(holders("Bracket"), 2);
+    ASSERT_TRUE(system->deleteDocument("Bracket"));
+    EXPECT_EQ(holders("Bracket"), 1) << "the host's Database still holds the target";
+    EXPECT_STREQ(hosts->name(), "Bracket");
+    EXPECT_EQ(hosts->document(), doc) << "the pointer it was given, kept in its own record";
+    hosts.reset();
+    EXPECT_FALSE(mapped("Bracket"));
+    EXPECT_EQ(holders("Spare"), 1);
+    system->clearDocuments();
+}
+
 TEST_F(DatabaseTest, WithoutABinAnswersEmpty) {
     StandIn::setJournal(true);
     {
