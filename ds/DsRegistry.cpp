@@ -64,6 +64,10 @@ void Registry::prepare() {
 }
 
 void Registry::list(Document* doc) noexcept {
+    list(doc, NameIndex::keyOf(doc->name()));
+}
+
+void Registry::list(Document* doc, const NameIndex::Key& key) noexcept {
     const std::uint64_t sequence = ++last_sequence_;
     const std::size_t slot = slots_.size();
     slots_.push_back(Slot{doc, sequence});
@@ -75,7 +79,7 @@ void Registry::list(Document* doc) noexcept {
     } else {
         addToTree(block, 1);
     }
-    names_.insert(NameIndex::keyOf(doc->name()), doc->name(), doc, sequence);
+    names_.insert(key, doc->name(), doc, sequence);
     ++live_;
 }
 

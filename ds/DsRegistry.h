@@ -36,11 +36,14 @@ public:
     void prepare();
     /// Appends `doc` under its name (prepared beforehand); allocates nothing.
     void list(Document* doc) noexcept;
+    /// The same, with the key of `doc`'s name already made.
+    void list(Document* doc, const NameIndex::Key& key) noexcept;
     /// Takes a listed document out of the list and the index.
     void unlist(const Document* doc) noexcept;
 
     /// The first listed document with `name` ignoring case, or null.
     Document* find(const char* name) const noexcept;
+    Document* find(const NameIndex::Key& key) const noexcept { return names_.find(key); }
     /// Whether a listed document other than `renamed` has a name whose
     /// first `cut` bytes equal those of `name`, which is at least that long.
     bool cutTaken(const char* name, std::size_t cut, const Document* renamed) const noexcept;

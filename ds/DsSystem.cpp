@@ -101,6 +101,10 @@ void SystemImpl::reserveAnnouncement() {
 }
 
 void SystemImpl::announce(Document* doc, Signal& first, Signal& second) {
+    // With no slot connected to either signal nobody could see the document
+    // made current or its pair running: nothing needs doing.
+    if (first.empty() && second.empty())
+        return;
     StackEntry<const Document*> busy(announced, doc);
     CurrentDocumentScope scope(makeCurrent, doc->object(), makeCurrent, KgOm);
     StackEntry<CurrentDocumentScope*> live(scopes, &scope);
@@ -193,13 +197,20 @@ bool System::removeDirectory(const char* dir) {
 // Registry
 
 Document* System::createDocument(const char* name) {
-    if (!name || impl->documents.find(name))
+    if (!name)
+        return nullptr;
+    const NameIndex::Key key = NameIndex::keyOf(name);
+    if (impl->documents.find(key))
         return nullptr;
     auto doc = std::make_unique<Document>(name);
     impl->documents.prepare();
     impl->reserveAnnouncement();  // once listed, the document must be announced
     Document* created = doc.release();
-    impl->documents.list(created);
+    // A name with a directory is listed under its last part.
+    if (std::strcmp(created->name(), name) == 0)
+        impl->documents.list(created, key);
+    else
+        impl->documents.list(created);
     impl->announce(created, documentCreated, documentAdded);
     return created;
 }
