@@ -51,6 +51,12 @@ public:
     void holdAsOwnTarget(KsObjBin* target) noexcept;  // drops reference holds on the new target
     // Whether a rebuild of `doc`'s references is asking the application.
     static bool rebuildRunning(const Document* doc) { return doc->impl->rebuilding; }
+    /// Brings the ledger's records of `doc`'s bins into the cache ahead of
+    /// its release.
+    static void prefetchRecords(const Document* doc) noexcept {
+        Ledger::prefetch(doc->impl->bufferBin());
+        Ledger::prefetch(doc->impl->targetBin());
+    }
     /// Makes `database` wrap `bin` in place, with `record` as its record.
     void wrap(std::optional<Database>& database, DatabaseImpl& record, KsObjBin* bin);
     /// The record a Database made for `document` starts with: the one

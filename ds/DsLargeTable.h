@@ -16,6 +16,16 @@ namespace Ds {
 /// offers nothing of the kind.
 void adviseLargeTable(void* memory, std::size_t bytes) noexcept;
 
+/// Asks the processor to bring the cache line at `address` in ahead of a
+/// write, where the compiler offers that; never faults, whatever the address.
+inline void prefetchForWrite(const void* address) noexcept {
+#if defined(__GNUC__)
+    __builtin_prefetch(address, 1);
+#else
+    (void)address;
+#endif
+}
+
 /// An allocator for the tables that grow with the registry: the library's
 /// operator new, with adviseLargeTable() before the table is first written.
 template <class T>

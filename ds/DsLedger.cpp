@@ -187,6 +187,10 @@ bool unheldStays(const Hold& mark, KsObjBin* found) noexcept {
     return false;
 }
 
+void prefetch(const KsObjBin* bin) noexcept {
+    state().records.prefetch(bin);
+}
+
 std::size_t roles() noexcept {
     std::size_t count = 0;
     state().records.forEach([&](const KsObjBin*, const Record& record) { count += record.role != Role::None; });

@@ -81,6 +81,9 @@ Hold leftover(KsObjBin* bin) noexcept;
 /// under. A record that holds nothing and is not `found` is forgotten,
 /// since its bin has left memory or bears another name now.
 bool unheldStays(const Hold& mark, KsObjBin* found) noexcept;
+/// Brings the record of `bin` into the cache ahead of a change to it; a
+/// hint only (the pointer is hashed, never read).
+void prefetch(const KsObjBin* bin) noexcept;
 /// Bins with a role, and bins with at least one hold (for diagnostics).
 std::size_t roles() noexcept;
 std::size_t held() noexcept;

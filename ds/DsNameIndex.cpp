@@ -116,6 +116,11 @@ void NameIndex::place(std::uint8_t tag, Entry entry) noexcept {
     }
 }
 
+void NameIndex::prefetch(const Key& key) const noexcept {
+    if (capacity_ != 0)
+        prefetchForWrite(&entries_[home(static_cast<std::uint32_t>(key.hash >> 32))]);
+}
+
 Document* NameIndex::find(const Key& key, std::uint64_t* sequence) const noexcept {
     const std::size_t slot = locate(key, nullptr);
     if (slot == capacity_)

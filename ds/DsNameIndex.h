@@ -63,6 +63,9 @@ public:
     /// Adds an entry; there must be room (reserveOne, or an entry removed
     /// since). `name` must stay valid while the entry is in the index.
     void insert(const Key& key, const char* name, Document* doc, std::uint64_t sequence) noexcept;
+    /// Brings the slot where an entry for `key` would go into the cache,
+    /// ahead of an insert(); a hint only.
+    void prefetch(const Key& key) const noexcept;
     /// The first listed entry's document and sequence for `key`, or null.
     Document* find(const Key& key, std::uint64_t* sequence = nullptr) const noexcept;
     /// Removes the entry of `doc` under `key`; returns its sequence, or 0

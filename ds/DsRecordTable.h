@@ -38,6 +38,9 @@ public:
                 return nullptr;
         }
     }
+    // Brings the slot where a look-up of `bin` starts into the cache. The
+    // pointer is only hashed, never read.
+    void prefetch(const KsObjBin* bin) const noexcept { prefetchForWrite(&slots_[home(bin)]); }
     // A fresh record for a bin that has none, or null when no room is left.
     Record* insert(const KsObjBin* bin) noexcept {
         if (!bin || !roomFor(size_ + 1, capacity_))

@@ -44,6 +44,9 @@ public:
     /// The first listed document with `name` ignoring case, or null.
     Document* find(const char* name) const noexcept;
     Document* find(const NameIndex::Key& key) const noexcept { return names_.find(key); }
+    /// Brings in the index's slot for a document of that key about to be
+    /// listed, so that it arrives while the document is made.
+    void expect(const NameIndex::Key& key) const noexcept { names_.prefetch(key); }
     /// Whether a listed document other than `renamed` has a name whose
     /// first `cut` bytes equal those of `name`, which is at least that long.
     bool cutTaken(const char* name, std::size_t cut, const Document* renamed) const noexcept;

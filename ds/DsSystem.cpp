@@ -118,6 +118,7 @@ void SystemImpl::announce(Document* doc, Signal& first, Signal& second) {
 }
 
 void SystemImpl::destroy(Document* doc) {
+    DocumentImpl::prefetchRecords(doc);
     KsObjDoc* record = doc->object();
     documents.unlist(doc);
     delete doc;
@@ -202,6 +203,7 @@ Document* System::createDocument(const char* name) {
     const NameIndex::Key key = NameIndex::keyOf(name);
     if (impl->documents.find(key))
         return nullptr;
+    impl->documents.expect(key);
     auto doc = std::make_unique<Document>(name);
     impl->documents.prepare();
     impl->reserveAnnouncement();  // once listed, the document must be announced
