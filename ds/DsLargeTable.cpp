@@ -13,10 +13,14 @@ namespace Ds {
 
 void adviseLargeTable(void* memory, std::size_t bytes) noexcept {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    // Only whole huge pages inside the block are advised, so that the
-    // advice never reaches memory beside it.
+    // Only blocks the C library maps on their own are advised (glibc maps
+    // every block of 32 MB or more), so that the advice goes with the block
+    // when it is freed and never stays on heap memory reused for something
+    // else; and only the whole huge pages inside the block, so that it never
+    // reaches memory beside it.
     constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
-    if (!memory || bytes < 2 * kHugePage)
+    constexpr std::size_t kMappedAlone = std::size_t(32) << 20;
+    if (!memory || bytes < kMappedAlone)
         return;
     const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(memory);
     const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
