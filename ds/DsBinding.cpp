@@ -69,18 +69,15 @@ DatabaseImpl* DocumentImpl::recordFor(Document* document) {
     return new DatabaseImpl;
 }
 
-void DocumentImpl::wrap(std::optional<Database>& database, DatabaseImpl& record, KsObjBin* bin) {
-    offered_record = &record;
-    database.emplace(bin, owner);  // takes the offered record; allocates nothing
-}
-
-// Wraps `bin` in `database`, which counts one holder, and records the role
-// it was obtained in; the room for the role is made first, so that running
-// out of memory leaves neither a count nor a role behind.
+// Wraps `bin` in `database`, made in place with `record`, which counts one
+// holder, and records the role it was obtained in; the room for the role
+// is made first, so that running out of memory leaves neither a count nor
+// a role behind.
 void DocumentImpl::wrapInRole(std::optional<Database>& database, DatabaseImpl& record,
                               KsObjBin* bin, const char* binName, Ledger::Role role) {
     Ledger::reserve();
-    wrap(database, record, bin);
+    offered_record = &record;
+    database.emplace(bin, owner);  // takes the offered record; allocates nothing
     Ledger::claim(bin, role, binName);
 }
 

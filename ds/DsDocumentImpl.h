@@ -57,18 +57,18 @@ public:
         Ledger::prefetch(doc->impl->bufferBin());
         Ledger::prefetch(doc->impl->targetBin());
     }
-    /// Makes `database` wrap `bin` in place, with `record` as its record.
-    void wrap(std::optional<Database>& database, DatabaseImpl& record, KsObjBin* bin);
     /// The record a Database made for `document` starts with: the one
-    /// wrap() offers, else a new one the Database owns.
+    /// wrapInRole() offers, else a new one the Database owns.
     static DatabaseImpl* recordFor(Document* document);
+    /// Makes `database` wrap `bin` in place, with `record` as its record,
+    /// and records the role the bin was obtained in.
     void wrapInRole(std::optional<Database>& database, DatabaseImpl& record, KsObjBin* bin,
                     const char* binName, Ledger::Role role);
     KsObjBin* bufferBin() const noexcept { return buffer_db ? buffer_db->impl->bin : nullptr; }
     KsObjBin* targetBin() const noexcept { return target_db ? target_db->impl->bin : nullptr; }
 
     // The document's two Databases live in its record, each with its own
-    // record beside it (see wrap()), so that a document is two blocks.
+    // record beside it (see wrapInRole()), so that a document is two blocks.
     DatabaseImpl buffer_record{true};
     DatabaseImpl target_record{true};
     Database* active_db = nullptr;      // the buffer database, not owned separately
@@ -85,7 +85,7 @@ public:
     std::unique_ptr<std::deque<std::string>> transactions;  // made at the first entry
 
 private:
-    DatabaseImpl* offered_record = nullptr;  // for the Database wrap() is making
+    DatabaseImpl* offered_record = nullptr;  // for the Database wrapInRole() is making
 };
 
 }  // namespace Ds

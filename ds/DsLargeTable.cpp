@@ -25,9 +25,9 @@ void adviseLargeTable(void* memory, std::size_t bytes) noexcept {
     const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(memory);
     const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
     const std::uintptr_t last = (begin + bytes) & ~(kHugePage - 1);
+    // Advice only: a failure changes nothing.
     if (first < last)
-        madvise(reinterpret_cast<void*>(first), last - first,
-                MADV_HUGEPAGE);  // advice: a failure changes nothing
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 #else
     (void)memory;
     (void)bytes;

@@ -80,6 +80,15 @@ Record* ensure(KsObjBin* bin, const char* binName) noexcept {
     return record;
 }
 
+// The record `hold` is counted in when `found`, the bin that now bears its
+// entry's name, is still the record it was taken on; else null.
+Record* currentRecord(const Hold& hold, KsObjBin* found) noexcept {
+    if (!hold.bin || found != hold.bin)
+        return nullptr;
+    Record* record = valid(found, nullptr);
+    return record && record->generation == hold.generation && record->holds > 0 ? record : nullptr;
+}
+
 }  // namespace
 
 void reserve(std::size_t records) {
@@ -115,10 +124,7 @@ Hold take(KsObjBin* bin, const char* binName) noexcept {
 }
 
 bool current(const Hold& hold, KsObjBin* found) noexcept {
-    if (!hold.bin || found != hold.bin)
-        return false;
-    const Record* record = valid(found, nullptr);
-    return record && record->generation == hold.generation && record->holds > 0;
+    return currentRecord(hold, found) != nullptr;
 }
 
 Hold retake(const Hold& hold, KsObjBin* found, const char* binName) noexcept {
@@ -133,9 +139,8 @@ Hold retake(const Hold& hold, KsObjBin* found, const char* binName) noexcept {
 }
 
 bool giveBack(const Hold& hold, KsObjBin* found, bool keep) noexcept {
-    if (current(hold, found)) {
+    if (Record* record = currentRecord(hold, found)) {
         --found->map_count;
-        Record* record = state().records.find(found);
         --record->holds;
         if (!keep && record->holds <= 0 && record->role == Role::None)
             erase(found);

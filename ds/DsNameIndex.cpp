@@ -61,12 +61,18 @@ NameIndex::Key NameIndex::keyOf(const char* name) noexcept {
     return key;
 }
 
-bool NameIndex::matches(const Entry& entry, const Key& key) noexcept {
-    if (entry.hash_high != static_cast<std::uint32_t>(key.hash >> 32) || entry.length != key.length)
+bool NameIndex::bears(const Entry& entry, std::uint32_t hash_high, std::size_t length,
+                      const char* bytes) noexcept {
+    if (entry.hash_high != hash_high || entry.length != length)
         return false;
-    if (key.length <= kInlineName)
-        return std::memcmp(entry.name.folded, key.folded, key.length) == 0;
-    return sameFoldedBytes(entry.name.text, key.text, key.length);
+    if (length <= kInlineName)
+        return std::memcmp(entry.name.folded, bytes, length) == 0;
+    return sameFoldedBytes(entry.name.text, bytes, length);
+}
+
+bool NameIndex::matches(const Entry& entry, const Key& key) noexcept {
+    return bears(entry, static_cast<std::uint32_t>(key.hash >> 32), key.length,
+                 key.length <= kInlineName ? key.folded : key.text);
 }
 
 void NameIndex::reserveOne() {
@@ -101,17 +107,12 @@ void NameIndex::place(std::uint8_t tag, Entry entry) noexcept {
             return;
         }
         Entry& resident = entries_[slot];
+        const char* bytes = entry.length <= kInlineName ? entry.name.folded : entry.name.text;
         if (tags_[slot] == tag && resident.sequence > entry.sequence &&
-            resident.hash_high == entry.hash_high && resident.length == entry.length) {
-            const bool same =
-                entry.length <= kInlineName
-                    ? std::memcmp(resident.name.folded, entry.name.folded, entry.length) == 0
-                    : sameFoldedBytes(resident.name.text, entry.name.text, entry.length);
-            if (same) {
-                Entry later = resident;
-                resident = entry;
-                entry = later;
-            }
+            bears(resident, entry.hash_high, entry.length, bytes)) {
+            Entry later = resident;
+            resident = entry;
+            entry = later;
         }
     }
 }

@@ -98,6 +98,10 @@ private:
         return static_cast<std::uint8_t>(0x80u | (hash & 0x7Fu));
     }
     static bool matches(const Entry& entry, const Key& key) noexcept;
+    // Whether `entry` bears a name of `length` bytes whose hash has this
+    // upper half; `bytes` are its folded bytes when it is short, else its text.
+    static bool bears(const Entry& entry, std::uint32_t hash_high, std::size_t length,
+                      const char* bytes) noexcept;
     std::size_t home(std::uint32_t hash_high) const noexcept { return hash_high & (capacity_ - 1); }
     // The slot of `doc`'s entry under `key` (of the first in probe order,
     // the first listed, when `doc` is null), or capacity_ when there is none.

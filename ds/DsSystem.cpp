@@ -101,17 +101,18 @@ void SystemImpl::reserveAnnouncement() {
 }
 
 void SystemImpl::announce(Document* doc, Signal& first, Signal& second) {
-    // With no slot connected to either signal nobody could see the document
-    // made current or its pair running: nothing needs doing.
-    if (first.empty() && second.empty())
+    // An emission with no slot connected still locks and copies the slot
+    // list. With no slot on either signal nobody could see the document made
+    // current or its pair running: nothing needs doing. The second signal is
+    // asked again after the first ran, so that a slot the first connects to
+    // it is called.
+    const bool firstHeard = !first.empty();
+    if (!firstHeard && second.empty())
         return;
     StackEntry<const Document*> busy(announced, doc);
     CurrentDocumentScope scope(makeCurrent, doc->object(), makeCurrent, KgOm);
     StackEntry<CurrentDocumentScope*> live(scopes, &scope);
-    // An emission with no slot connected still locks and copies the slot
-    // list; each signal is asked just before its turn, so that a slot the
-    // first connects to the second is called.
-    if (!first.empty())
+    if (firstHeard)
         first(doc);
     if (!second.empty())
         second(doc);
