@@ -2,6 +2,7 @@
 #include "DocumentSystem.h"
 
 #include <memory>
+#include <new>
 
 #include "DsDocumentImpl.h"
 
@@ -11,8 +12,35 @@ namespace Ds {
 
 Document Document::Global;
 
+namespace {
+
+void* g_offered_slot = nullptr;  // for the next DocumentImpl::make()
+
+}  // namespace
+
+void DocumentImpl::offerSlot(void* memory) noexcept {
+    g_offered_slot = memory;
+}
+
+DocumentImpl::Owner DocumentImpl::make() {
+    if (void* memory = g_offered_slot) {
+        g_offered_slot = nullptr;
+        Owner record(::new (memory) DocumentImpl);
+        record->in_slot = true;
+        return record;
+    }
+    return Owner(std::make_unique<DocumentImpl>().release());
+}
+
+void DocumentImpl::Disposer::operator()(DocumentImpl* record) const noexcept {
+    if (record && record->in_slot)
+        record->~DocumentImpl();
+    else
+        delete record;
+}
+
 Document::Document(const char* name) {
-    auto record = std::make_unique<DocumentImpl>();
+    DocumentImpl::Owner record = DocumentImpl::make();
     impl = record.get();
     if (name)
         impl->assignName(name);
@@ -24,7 +52,7 @@ Document::Document(const char* name) {
 }
 
 Document::Document() : impl(nullptr) {
-    auto record = std::make_unique<DocumentImpl>();
+    DocumentImpl::Owner record = DocumentImpl::make();
     record->name = "Session";
     record->om_doc.document = this;
     record->owner = this;
@@ -33,7 +61,7 @@ Document::Document() : impl(nullptr) {
 
 Document::~Document() {
     impl->release();
-    delete impl;
+    DocumentImpl::Disposer()(impl);
 }
 
 Document* Document::from(KsObjDoc* record) {

@@ -43,6 +43,18 @@ public:
     DocumentImpl() { std::memset(&om_doc, 0, sizeof om_doc); }
     ~DocumentImpl() override {}
 
+    /// Ends a record made by make(): in place when it was made in an
+    /// offered slot, else deleted.
+    struct Disposer {
+        void operator()(DocumentImpl* record) const noexcept;
+    };
+    using Owner = std::unique_ptr<DocumentImpl, Disposer>;
+    /// A new record: in the memory offerSlot() offered, once, else on the heap.
+    static Owner make();
+    /// Offers `memory` (sizeof(DocumentImpl) bytes, aligned for it) to the
+    /// next make(); null withdraws an offer not taken.
+    static void offerSlot(void* memory) noexcept;
+
     bool assignName(const char* text);
     void bindDatabases();
     void release();
@@ -76,6 +88,7 @@ public:
     Database* source_db = nullptr;      // never filled
     std::optional<Database> target_db;  // wraps the target bin
     bool rebuilding = false;            // a rebuild of the references is under way
+    bool in_slot = false;               // made in an offered slot, not allocated
     KsObjDoc om_doc;                    // the object manager's record
     std::string name;
     std::bitset<Variable::FlagSize> flags;

@@ -6,12 +6,14 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "CurrentDocumentScope.h"
 #include "DsDocumentImpl.h"
 #include "DsLedger.h"
 #include "DsRegistry.h"
+#include "DsSlotPool.h"
 #include "DsUnheldBins.h"
 #include "KelmBase.h"
 #include "KelmCore.h"
@@ -32,6 +34,14 @@ void makeCurrent(KsObjDoc* record) {
 
 // Appends a value to a stack for the guard's lifetime. Guards nest strictly
 // (they live on the call stack), so the value is always the last entry.
+// A listed document's slot: the Document, then its record.
+constexpr std::size_t kRecordOffset =
+    (sizeof(Document) + alignof(DocumentImpl) - 1) / alignof(DocumentImpl) * alignof(DocumentImpl);
+constexpr std::size_t kListedSlotSize = kRecordOffset + sizeof(DocumentImpl);
+static_assert(alignof(Document) <= SlotPool::kAlignment &&
+                  alignof(DocumentImpl) <= SlotPool::kAlignment,
+              "a slot is aligned for the Document and its record");
+
 template <class T>
 class StackEntry {
 public:
@@ -69,11 +79,25 @@ public:
     /// record restore KgOg instead, as deleting the current document does.
     void destroy(Document* doc);
 
+    /// Ends a document made by makeDocument() and gives back its slot.
+    struct Disposer {
+        SlotPool* slots;
+        void operator()(Document* doc) const noexcept {
+            doc->~Document();
+            slots->release(doc);
+        }
+    };
+    using Owner = std::unique_ptr<Document, Disposer>;
+    /// A document for the list, made in a slot of `slots` with its record
+    /// beside it, so that a million documents sit side by side.
+    Owner makeDocument(const char* name);
+
     /// The registry of the process's System, or null before it is built.
     static Registry* processRegistry() noexcept {
         return System::s_instance ? &System::s_instance->impl->documents : nullptr;
     }
 
+    SlotPool slots{kListedSlotSize};            ///< of the listed documents; outlives those left
     Registry documents;                         ///< the listed documents; not deleted with the list
     std::vector<const Document*> announced;     ///< running pairs, innermost last
     std::vector<CurrentDocumentScope*> scopes;  ///< running scopes, innermost last
@@ -122,10 +146,23 @@ void SystemImpl::destroy(Document* doc) {
     DocumentImpl::prefetchRecords(doc);
     KsObjDoc* record = doc->object();
     documents.unlist(doc);
-    delete doc;
+    Disposer{&slots}(doc);
     for (CurrentDocumentScope* scope : scopes) {
         if (scope->leave_record == record)
             scope->leave_record = KgOg;
+    }
+}
+
+SystemImpl::Owner SystemImpl::makeDocument(const char* name) {
+    void* slot = slots.allocate();
+    try {
+        DocumentImpl::offerSlot(static_cast<char*>(slot) + kRecordOffset);
+        Document* doc = ::new (slot) Document(name);
+        return Owner(doc, Disposer{&slots});
+    } catch (...) {
+        DocumentImpl::offerSlot(nullptr);
+        slots.release(slot);
+        throw;
     }
 }
 
@@ -205,7 +242,7 @@ Document* System::createDocument(const char* name) {
     if (impl->documents.find(key))
         return nullptr;
     impl->documents.expect(key);
-    auto doc = std::make_unique<Document>(name);
+    SystemImpl::Owner doc = impl->makeDocument(name);
     impl->documents.prepare();
     impl->reserveAnnouncement();  // once listed, the document must be announced
     Document* created = doc.release();
@@ -257,6 +294,7 @@ bool System::clearDocuments() {
         impl->destroy(entry.document);
     }
     impl->documents.shrink();
+    impl->slots.trim();
     pruneUnheld();
     return true;
 }
