@@ -47,7 +47,7 @@ bool sameFoldedBytes(const char* a, const char* b, std::size_t length) noexcept 
 }  // namespace
 
 NameIndex::Key NameIndex::keyOf(const char* name) noexcept {
-    Key key;
+    Key key{};  // a short name's folded bytes are padded with zeros
     key.text = name;
     key.length = std::strlen(name);
     // The hash of the folded bytes; a short name keeps them too, padded
@@ -65,8 +65,16 @@ bool NameIndex::bears(const Entry& entry, std::uint32_t hash_high, std::size_t l
                       const char* bytes) noexcept {
     if (entry.hash_high != hash_high || entry.length != length)
         return false;
-    if (length <= kInlineName)
-        return std::memcmp(entry.name.folded, bytes, length) == 0;
+    if (length <= kInlineName) {
+        // Both sides are padded with zeros to kInlineName bytes.
+        std::uint64_t ours[kInlineName / 8], theirs[kInlineName / 8];
+        std::memcpy(ours, entry.name.folded, kInlineName);
+        std::memcpy(theirs, bytes, kInlineName);
+        std::uint64_t differ = 0;
+        for (std::size_t word = 0; word < kInlineName / 8; ++word)
+            differ |= ours[word] ^ theirs[word];
+        return differ == 0;
+    }
     return sameFoldedBytes(entry.name.text, bytes, length);
 }
 

@@ -43,7 +43,7 @@ public:
     static constexpr std::size_t kInlineName = 16;
 
     /// A name as the index looks it up: its hash, its length and, when it
-    /// is short enough, its folded bytes.
+    /// is short enough, its folded bytes padded with zeros to kInlineName.
     struct Key {
         std::uint64_t hash;
         std::size_t length;

@@ -33,17 +33,15 @@ constexpr std::size_t kSmallestBlock = std::size_t(64) << 10;
 // Blocks of this size are mapped on their own and offered huge pages.
 constexpr std::size_t kLargestBlock = std::size_t(32) << 20;
 
-// Whether a memory checker watches the slots: then unused slots go first,
-// so that a freed one is not handed out again at once.
-bool checked() noexcept {
+// Whether the build checks addresses (ASan): then a block's unused slots go
+// first, so that a freed one is not handed out again at once. Under valgrind
+// the order stays as in the release build, so that its profiles show that.
+constexpr bool kFreshFirst =
 #if defined(DS_SLOTS_ASAN)
-    return true;
-#elif defined(DS_SLOTS_MEMCHECK)
-    return RUNNING_ON_VALGRIND != 0;
+    true;
 #else
-    return false;
+    false;
 #endif
-}
 
 // Marks a slot unaddressable (free) or addressable again (handed out).
 void markFree(void* slot, std::size_t size) noexcept {
@@ -91,7 +89,7 @@ void* SlotPool::allocate() {
 
 void* SlotPool::take(Block& block) noexcept {
     void* slot;
-    if (block.free && !(checked() && block.used < block.slots)) {
+    if (block.free && !(kFreshFirst && block.used < block.slots)) {
         slot = block.free;
         markInUse(slot, sizeof(FreeSlot));
         block.free = block.free->next;

@@ -13,9 +13,9 @@ namespace Ds {
 /// ones offered huge pages, see adviseLargeTable()) rather than scattered
 /// among the object manager's records, and each costs its slot alone. A
 /// freed slot is handed out again before its block's unused ones, so that
-/// a create after a delete writes memory still in the cache; a build with a
-/// memory checker hands out unused slots first and marks free slots as
-/// unaddressable, so that a use after free is still caught.
+/// a create after a delete writes memory still in the cache. Free slots are
+/// marked unaddressable for ASan and valgrind, and an ASan build hands out
+/// a block's unused slots first, so that a use after free is still caught.
 ///
 /// A block is given back once its last slot is freed; one empty block stays
 /// as a spare, so that a create and a delete at a block's edge do not map
