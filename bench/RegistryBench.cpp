@@ -6,14 +6,17 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <random>
+#include <utility>
 
 #include "AllocCount.h"
 #include "DocumentSystem.h"
@@ -414,6 +417,21 @@ void measureRegistry(Samples& samples) {
             auto add = [&](const char* key, double seconds) {
                 samples.add(figure(key, w.size()), round, seconds);
             };
+            // The figures compared with each other run side by side, in
+            // turns: one round in this order, the next in the reverse. A
+            // fill of a million documents leaves the machine settling for a
+            // while (the figure measured first after it is slower, whichever
+            // it is), and an own share, a difference of two figures, would
+            // otherwise charge that to the library.
+            const bool reversed = round % 2 == 1;
+            auto inTurn = [&](std::initializer_list<std::pair<const char*, double (RegistryWorld::*)()>>
+                                  group) {
+                std::vector<std::pair<const char*, double (RegistryWorld::*)()>> order(group);
+                if (reversed)
+                    std::reverse(order.begin(), order.end());
+                for (const auto& [key, time] : order)
+                    add(key, (w.*time)());
+            };
             w.fill();
             add("walk", w.timeWalk());
             // A batch of each kind first, so that the tables have grown to
@@ -421,19 +439,17 @@ void measureRegistry(Samples& samples) {
             w.timeCreate();
             w.timeDelete();
             w.timeFloorInsert();
-            add("floor-hit", w.timeFloorHit());
-            add("hit", w.timeHit());
-            add("floor-miss", w.timeFloorMiss());
-            add("miss", w.timeMiss());
-            add("floor-insert", w.timeFloorInsert());
-            add("create", w.timeCreate());
-            add("create-platform", w.timeCreatePlatform());
-            add("floor-rename", w.timeFloorRename());
-            add("rename", w.timeRename());
-            add("rename-platform", w.timeRenamePlatform());
-            add("floor-erase", w.timeFloorErase());
-            add("delete", w.timeDelete());
-            add("delete-platform", w.timeDeletePlatform());
+            inTurn({{"floor-hit", &RegistryWorld::timeFloorHit}, {"hit", &RegistryWorld::timeHit}});
+            inTurn({{"floor-miss", &RegistryWorld::timeFloorMiss}, {"miss", &RegistryWorld::timeMiss}});
+            inTurn({{"floor-insert", &RegistryWorld::timeFloorInsert},
+                    {"create", &RegistryWorld::timeCreate},
+                    {"create-platform", &RegistryWorld::timeCreatePlatform}});
+            inTurn({{"floor-rename", &RegistryWorld::timeFloorRename},
+                    {"rename", &RegistryWorld::timeRename},
+                    {"rename-platform", &RegistryWorld::timeRenamePlatform}});
+            inTurn({{"floor-erase", &RegistryWorld::timeFloorErase},
+                    {"delete", &RegistryWorld::timeDelete},
+                    {"delete-platform", &RegistryWorld::timeDeletePlatform}});
             w.punchHoles();
             add("walk-after-deletions", w.timeWalk());
             w.clear();
