@@ -4,6 +4,7 @@
 #include <bitset>
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "DocumentSystem.h"
 #include "DsDatabaseImpl.h"
+#include "DsLargeTable.h"
 #include "DsLedger.h"
 #include "KsObj.h"
 
@@ -68,6 +70,17 @@ public:
     static void prefetchRecords(const Document* doc) noexcept {
         Ledger::prefetch(doc->impl->bufferBin());
         Ledger::prefetch(doc->impl->targetBin());
+    }
+    /// The same ahead of a rename, and the fields of its bins a rename reads
+    /// that lie apart from those the object manager's calls touch.
+    static void prefetchForRename(const Document* doc) noexcept {
+        prefetchRecords(doc);
+        for (const KsObjBin* bin : {doc->impl->bufferBin(), doc->impl->targetBin()}) {
+            if (bin) {
+                prefetchForWrite(&bin->map_count);
+                prefetchForWrite(&bin->root_sync);
+            }
+        }
     }
     /// The record a Database made for `document` starts with: the one
     /// wrapInRole() offers, else a new one the Database owns.

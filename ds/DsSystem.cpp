@@ -270,6 +270,7 @@ bool System::renameDocument(const char* oldName, const char* newName) {
     Document* doc = impl->documents.find(oldName);
     if (!doc || !newName)
         return false;
+    DocumentImpl::prefetchForRename(doc);  // arrives while the new name is looked up
     if (impl->documents.find(newName))
         return false;
     if (impl->cutNameTaken(newName, doc))
