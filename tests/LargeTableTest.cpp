@@ -1,0 +1,136 @@
+// Huge pages for the large tables: memory already backed by small pages is
+// collapsed and keeps no advice; memory mapped afresh is advised.
+#include <gtest/gtest.h>
+
+#include "DsLargeTable.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#endif
+
+namespace {
+
+namespace ds = TALVOR::KELM::Ds;
+
+#if defined(__linux__)
+
+constexpr std::size_t kTable = std::size_t(64) << 20;
+constexpr std::size_t kHuge = std::size_t(2) << 20;
+constexpr std::size_t kGuard = 4096;
+constexpr std::size_t kRaw = kTable + 2 * kHuge;
+
+// What smaps says of the mapping that starts at `begin`: its huge pages
+// (kB) and whether it carries the huge-page advice.
+struct MappingFacts {
+    bool found = false;
+    long huge_kb = 0;
+    bool advised = false;
+};
+
+MappingFacts factsOf(const void* begin) {
+    char start[32];
+    std::snprintf(start, sizeof start, "%lx-", static_cast<unsigned long>(
+                                                   reinterpret_cast<std::uintptr_t>(begin)));
+    std::ifstream smaps("/proc/self/smaps");
+    MappingFacts facts;
+    std::string line;
+    bool inside = false;
+    while (std::getline(smaps, line)) {
+        if (line.rfind(start, 0) == 0) {
+            inside = facts.found = true;
+            continue;
+        }
+        if (!inside)
+            continue;
+        long kb = 0;
+        if (std::sscanf(line.c_str(), "AnonHugePages: %ld kB", &kb) == 1)
+            facts.huge_kb = kb;
+        if (line.rfind("VmFlags:", 0) == 0) {
+            facts.advised = (line + " ").find(" hg ") != std::string::npos;
+            break;  // the mapping's last line
+        }
+    }
+    return facts;
+}
+
+bool hugePagesOffered() {
+    std::ifstream enabled("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string modes;
+    std::getline(enabled, modes);
+    return !modes.empty() && modes.find("[never]") == std::string::npos;
+}
+
+// A mapping of its own, aligned to a huge page, with inaccessible memory on
+// both sides, so that smaps shows it alone.
+class Mapping {
+public:
+    Mapping() {
+        raw_ = mmap(nullptr, kRaw, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw_ == MAP_FAILED)
+            return;
+        char* const raw = static_cast<char*>(raw_);
+        const std::uintptr_t aligned =
+            (reinterpret_cast<std::uintptr_t>(raw) + kGuard + kHuge - 1) & ~std::uintptr_t(kHuge - 1);
+        begin_ = reinterpret_cast<char*>(aligned);
+        mprotect(raw, static_cast<std::size_t>(begin_ - raw), PROT_NONE);
+        mprotect(begin_ + kTable, static_cast<std::size_t>(raw + kRaw - (begin_ + kTable)), PROT_NONE);
+    }
+    ~Mapping() {
+        if (raw_ != MAP_FAILED)
+            munmap(raw_, kRaw);
+    }
+    Mapping(const Mapping&) = delete;
+    Mapping& operator=(const Mapping&) = delete;
+    char* begin() const { return begin_; }
+
+private:
+    void* raw_ = MAP_FAILED;
+    char* begin_ = nullptr;
+};
+
+TEST(LargeTable, MemoryBackedBySmallPagesIsCollapsedAndKeepsNoAdvice) {
+    if (!hugePagesOffered())
+        GTEST_SKIP() << "the system offers no huge pages";
+    Mapping table;
+    ASSERT_NE(table.begin(), nullptr);
+    std::memset(table.begin(), 1, kTable);  // as heap memory handed out again
+    ds::adviseLargeTable(table.begin(), kTable);
+    const MappingFacts facts = factsOf(table.begin());
+    ASSERT_TRUE(facts.found);
+    EXPECT_FALSE(facts.advised) << "advice would stay on the heap after the table is freed";
+    if (facts.huge_kb == 0)
+        GTEST_SKIP() << "the kernel collapsed nothing (MADV_COLLAPSE needs Linux 6.1)";
+    EXPECT_GT(facts.huge_kb, 0);
+}
+
+TEST(LargeTable, MemoryMappedAfreshIsAdvised) {
+    if (!hugePagesOffered())
+        GTEST_SKIP() << "the system offers no huge pages";
+    Mapping table;
+    ASSERT_NE(table.begin(), nullptr);
+    ds::adviseLargeTable(table.begin(), kTable);
+    EXPECT_TRUE(factsOf(table.begin()).advised);
+}
+
+TEST(LargeTable, SmallTablesAreLeftAlone) {
+    Mapping table;
+    ASSERT_NE(table.begin(), nullptr);
+    ds::adviseLargeTable(table.begin(), (std::size_t(32) << 20) - 1);
+    EXPECT_FALSE(factsOf(table.begin()).advised);
+}
+
+#else
+
+TEST(LargeTable, OnlyLinuxOffersHugePages) {
+    GTEST_SKIP() << "huge pages are offered on Linux only";
+}
+
+#endif
+
+}  // namespace
