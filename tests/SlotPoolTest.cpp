@@ -76,12 +76,25 @@ TEST_F(SlotPoolTest, SlotsAreAlignedAndNoneOverlapsAnother) {
 }
 
 TEST_F(SlotPoolTest, FreedSlotsAreHandedOutAgainBeforeANewBlockIsMade) {
-    take(kMany);
-    const std::size_t blocks = pool.blocks();
-    releaseAll();
-    take(kMany);
-    EXPECT_EQ(pool.blocks(), blocks);
-    EXPECT_EQ(pool.inUse(), kMany);
+    // One full block: the slot that opened a second goes back, and the
+    // emptied second block with it.
+    while (pool.blocks() < 2)
+        take(1);
+    pool.release(slots.back());
+    slots.pop_back();
+    pool.trim();
+    ASSERT_EQ(pool.blocks(), 1u);
+    std::vector<std::size_t> freed;
+    for (std::size_t i = 0; i < slots.size(); i += 2) {
+        pool.release(slots[i]);
+        freed.push_back(i);
+    }
+    for (std::size_t i : freed) {
+        slots[i] = pool.allocate();
+        fill(slots[i], pool.slotSize(), i);
+    }
+    EXPECT_EQ(pool.blocks(), 1u);
+    EXPECT_EQ(pool.inUse(), slots.size());
     expectMarks();
     releaseAll();
 }
