@@ -66,6 +66,18 @@ void markInUse(void* slot, std::size_t size) noexcept {
     (void)size;
 }
 
+// Makes a free slot's link to the next readable and writable again; its
+// bytes stay as last written.
+void openLink(void* slot) noexcept {
+#if defined(DS_SLOTS_ASAN)
+    ASAN_UNPOISON_MEMORY_REGION(slot, sizeof(void*));
+#endif
+#if defined(DS_SLOTS_MEMCHECK)
+    VALGRIND_MAKE_MEM_DEFINED(slot, sizeof(void*));
+#endif
+    (void)slot;
+}
+
 }  // namespace
 
 SlotPool::SlotPool(std::size_t slotSize) noexcept
@@ -91,7 +103,7 @@ void* SlotPool::take(Block& block) noexcept {
     void* slot;
     if (block.free && !(kFreshFirst && block.used < block.slots)) {
         slot = block.free;
-        markInUse(slot, sizeof(FreeSlot));
+        openLink(slot);
         block.free = block.free->next;
     } else {
         slot = block.begin + block.used * slot_size_;
@@ -146,7 +158,7 @@ void SlotPool::release(void* slot) noexcept {
         return;  // not one of ours: nothing to give back
     Block& block = blocks_[index];
     markFree(slot, slot_size_);
-    markInUse(slot, sizeof(FreeSlot));
+    openLink(slot);
     FreeSlot* freed = static_cast<FreeSlot*>(slot);
     freed->next = block.free;
     block.free = freed;

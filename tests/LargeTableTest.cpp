@@ -12,6 +12,11 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#if defined(__has_include)
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#endif
+#endif
 #endif
 
 namespace {
@@ -60,6 +65,10 @@ MappingFacts factsOf(const void* begin) {
 }
 
 bool hugePagesOffered() {
+#if defined(RUNNING_ON_VALGRIND)
+    if (RUNNING_ON_VALGRIND)
+        return false;  // valgrind maps the program's memory its own way
+#endif
     std::ifstream enabled("/sys/kernel/mm/transparent_hugepage/enabled");
     std::string modes;
     std::getline(enabled, modes);
@@ -96,7 +105,7 @@ private:
 
 TEST(LargeTable, MemoryBackedBySmallPagesIsCollapsedAndKeepsNoAdvice) {
     if (!hugePagesOffered())
-        GTEST_SKIP() << "the system offers no huge pages";
+        GTEST_SKIP() << "no huge pages here (or under valgrind)";
     Mapping table;
     ASSERT_NE(table.begin(), nullptr);
     std::memset(table.begin(), 1, kTable);  // as heap memory handed out again
@@ -111,7 +120,7 @@ TEST(LargeTable, MemoryBackedBySmallPagesIsCollapsedAndKeepsNoAdvice) {
 
 TEST(LargeTable, MemoryMappedAfreshIsAdvised) {
     if (!hugePagesOffered())
-        GTEST_SKIP() << "the system offers no huge pages";
+        GTEST_SKIP() << "no huge pages here (or under valgrind)";
     Mapping table;
     ASSERT_NE(table.begin(), nullptr);
     ds::adviseLargeTable(table.begin(), kTable);
@@ -122,7 +131,10 @@ TEST(LargeTable, SmallTablesAreLeftAlone) {
     Mapping table;
     ASSERT_NE(table.begin(), nullptr);
     ds::adviseLargeTable(table.begin(), (std::size_t(32) << 20) - 1);
-    EXPECT_FALSE(factsOf(table.begin()).advised);
+    const MappingFacts facts = factsOf(table.begin());
+    if (!facts.found)
+        GTEST_SKIP() << "smaps does not show the mapping on its own here";
+    EXPECT_FALSE(facts.advised);
 }
 
 #else
