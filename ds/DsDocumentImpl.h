@@ -93,7 +93,7 @@ public:
     KsObjBin* targetBin() const noexcept { return target_db ? target_db->impl->bin : nullptr; }
 
     // The document's two Databases live in its record, each with its own
-    // record beside it (see wrapInRole()), so that a document is two blocks.
+    // record beside it (see wrapInRole()), so that they take no blocks.
     DatabaseImpl buffer_record{true};
     DatabaseImpl target_record{true};
     Database* active_db = nullptr;      // the buffer database, not owned separately

@@ -30,7 +30,7 @@ namespace Ds {
 namespace {
 
 constexpr std::size_t kSmallestBlock = std::size_t(64) << 10;
-// Blocks of this size are mapped on their own and offered huge pages.
+// Blocks of this size get huge pages (adviseLargeTable()).
 constexpr std::size_t kLargestBlock = std::size_t(32) << 20;
 
 // Whether the build checks addresses (ASan): then a block's unused slots go
@@ -130,22 +130,24 @@ SlotPool::Block& SlotPool::addBlock() {
     block.begin = memory;
     block.slots = bytes / slot_size_;
     markFree(memory, block.slots * slot_size_);
-    const auto at = std::upper_bound(
-        blocks_.begin(), blocks_.end(), memory,
-        [](const char* address, const Block& other) { return address < other.begin; });
-    current_ = static_cast<std::size_t>(at - blocks_.begin());
-    blocks_.insert(at, block);
+    current_ = firstAbove(memory);
+    blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(current_), block);
     return blocks_[current_];
+}
+
+std::size_t SlotPool::firstAbove(const char* address) const noexcept {
+    const auto after = std::upper_bound(
+        blocks_.begin(), blocks_.end(), address,
+        [](const char* target, const Block& block) { return target < block.begin; });
+    return static_cast<std::size_t>(after - blocks_.begin());
 }
 
 std::size_t SlotPool::blockOf(const void* slot) const noexcept {
     const char* address = static_cast<const char*>(slot);
-    const auto after = std::upper_bound(
-        blocks_.begin(), blocks_.end(), address,
-        [](const char* target, const Block& block) { return target < block.begin; });
-    if (after == blocks_.begin())
+    const std::size_t after = firstAbove(address);
+    if (after == 0)
         return blocks_.size();
-    const std::size_t index = static_cast<std::size_t>(after - blocks_.begin()) - 1;
+    const std::size_t index = after - 1;
     const Block& block = blocks_[index];
     return address < block.begin + block.slots * slot_size_ ? index : blocks_.size();
 }
@@ -157,12 +159,10 @@ void SlotPool::release(void* slot) noexcept {
     if (index == blocks_.size())
         return;  // not one of ours: nothing to give back
     Block& block = blocks_[index];
-    markFree(slot, slot_size_);
-    openLink(slot);
     FreeSlot* freed = static_cast<FreeSlot*>(slot);
     freed->next = block.free;
     block.free = freed;
-    markFree(slot, sizeof(FreeSlot));
+    markFree(slot, slot_size_);
     --block.live;
     --in_use_;
     current_ = index;  // its slot is the next handed out, while still cached

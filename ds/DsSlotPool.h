@@ -62,6 +62,8 @@ private:
     void* take(Block& block) noexcept;
     Block& addBlock();
     void freeBlock(std::size_t index) noexcept;
+    // The index of the first block that begins above `address`.
+    std::size_t firstAbove(const char* address) const noexcept;
     // The block holding `slot`, by address; blocks_.size() when none does.
     std::size_t blockOf(const void* slot) const noexcept;
 

@@ -40,6 +40,15 @@ protected:
             slots.push_back(slot);
         }
     }
+    // Leaves one block, full: the slot that opened a second goes back, and
+    // the emptied second block with it, so that the next slot needs a new one.
+    void fillOneBlock() {
+        while (pool.blocks() < 2)
+            take(1);
+        pool.release(slots.back());
+        slots.pop_back();
+        pool.trim();
+    }
     void releaseAll() {
         for (void* slot : slots)
             pool.release(slot);
@@ -76,13 +85,7 @@ TEST_F(SlotPoolTest, SlotsAreAlignedAndNoneOverlapsAnother) {
 }
 
 TEST_F(SlotPoolTest, FreedSlotsAreHandedOutAgainBeforeANewBlockIsMade) {
-    // One full block: the slot that opened a second goes back, and the
-    // emptied second block with it.
-    while (pool.blocks() < 2)
-        take(1);
-    pool.release(slots.back());
-    slots.pop_back();
-    pool.trim();
+    fillOneBlock();
     ASSERT_EQ(pool.blocks(), 1u);
     std::vector<std::size_t> freed;
     for (std::size_t i = 0; i < slots.size(); i += 2) {
@@ -143,13 +146,7 @@ TEST_F(SlotPoolTest, IgnoresWhatItDidNotHandOut) {
 TEST_F(SlotPoolTest, ABlockThatCannotBeMadeThrowsAndChangesNothing) {
     if (!AllocHook::reachesLibrary())
         GTEST_SKIP() << "allocations do not come through the test program";
-    while (pool.blocks() < 2)
-        take(1);
-    // The second block's only slot back, and the block with it: the first
-    // is full, so that the next slot needs a new block.
-    pool.release(slots.back());
-    slots.pop_back();
-    pool.trim();
+    fillOneBlock();
     ASSERT_EQ(pool.blocks(), 1u);
     for (long n = 1;; ++n) {
         AllocHook::failNth(n);
