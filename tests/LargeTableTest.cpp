@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <ostream>
 #include <string>
 #if defined(__has_include)
 #if __has_include(<valgrind/valgrind.h>)
@@ -103,7 +104,7 @@ private:
     char* begin_ = nullptr;
 };
 
-TEST(LargeTable, MemoryBackedBySmallPagesIsCollapsedAndKeepsNoAdvice) {
+TEST(LargeTable, MemoryBackedBySmallPagesIsCollapsed) {
     if (!hugePagesOffered())
         GTEST_SKIP() << "no huge pages here (or under valgrind)";
     Mapping table;
@@ -112,30 +113,52 @@ TEST(LargeTable, MemoryBackedBySmallPagesIsCollapsedAndKeepsNoAdvice) {
     ds::adviseLargeTable(table.begin(), kTable);
     const MappingFacts facts = factsOf(table.begin());
     ASSERT_TRUE(facts.found);
-    EXPECT_FALSE(facts.advised) << "advice would stay on the heap after the table is freed";
     if (facts.huge_kb == 0)
-        GTEST_SKIP() << "the kernel collapsed nothing (MADV_COLLAPSE needs Linux 6.1)";
+        GTEST_SKIP() << "the kernel collapsed nothing (it needs Linux 6.1 and a free huge page)";
     EXPECT_GT(facts.huge_kb, 0);
 }
 
-TEST(LargeTable, MemoryMappedAfreshIsAdvised) {
+// Whether a table's memory carries the advice afterwards, whatever the
+// kernel makes of a collapse: advice outlives the table on heap memory.
+struct AdviceCase {
+    const char* name;
+    std::size_t bytes;
+    std::size_t resident;     // bytes written before the advice
+    bool host_refused;        // the host advised against huge pages first
+    bool advised;
+};
+
+void PrintTo(const AdviceCase& sample, std::ostream* out) { *out << sample.name; }
+
+class LargeTableAdvice : public ::testing::TestWithParam<AdviceCase> {};
+
+TEST_P(LargeTableAdvice, OnlyMemoryMappedAfreshKeepsAdvice) {
+    const AdviceCase& sample = GetParam();
     if (!hugePagesOffered())
         GTEST_SKIP() << "no huge pages here (or under valgrind)";
     Mapping table;
     ASSERT_NE(table.begin(), nullptr);
-    ds::adviseLargeTable(table.begin(), kTable);
-    EXPECT_TRUE(factsOf(table.begin()).advised);
+    if (sample.host_refused) {
+        ASSERT_EQ(madvise(table.begin(), kTable, MADV_NOHUGEPAGE), 0);
+    }
+    // Written past the first huge page, so that the page lies in what is advised.
+    if (sample.resident)
+        std::memset(table.begin() + kHuge, 1, sample.resident);
+    ds::adviseLargeTable(table.begin(), sample.bytes);
+    const MappingFacts facts = factsOf(table.begin());
+    ASSERT_TRUE(facts.found);
+    EXPECT_EQ(facts.advised, sample.advised);
 }
 
-TEST(LargeTable, SmallTablesAreLeftAlone) {
-    Mapping table;
-    ASSERT_NE(table.begin(), nullptr);
-    ds::adviseLargeTable(table.begin(), (std::size_t(32) << 20) - 1);
-    const MappingFacts facts = factsOf(table.begin());
-    if (!facts.found)
-        GTEST_SKIP() << "smaps does not show the mapping on its own here";
-    EXPECT_FALSE(facts.advised);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LargeTableAdvice,
+    ::testing::Values(
+        AdviceCase{"MappedAfresh", kTable, 0, false, true},
+        AdviceCase{"AllResident", kTable, kTable - kHuge, false, false},
+        AdviceCase{"OnePageResident", kTable, 1, false, false},
+        AdviceCase{"ResidentAndRefusedByTheHost", kTable, kTable - kHuge, true, false},
+        AdviceCase{"UnderThirtyTwoMegabytes", (std::size_t(32) << 20) - 1, 0, false, false}),
+    [](const ::testing::TestParamInfo<AdviceCase>& info) { return std::string(info.param.name); });
 
 #else
 
