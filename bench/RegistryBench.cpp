@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <random>
@@ -167,44 +168,80 @@ public:
             misses_, [&](const NameText& name) { benchmark::DoNotOptimize(floor_.find(name)); });
     }
 
-    double timeCreate() {
-        return timeBatches([&] { createAll(created_); }, [&] { deleteAll(created_); });
+    // A batch of each change: `operate` is timed, `before`, `restore` and
+    // `after` around it are not, and leave the registry as it was.
+    struct Batch {
+        std::function<void()> operate, restore;
+        std::function<void()> before = [] {}, after = [] {};
+    };
+    Batch create() {
+        return {[&] { createAll(created_); }, [&] { deleteAll(created_); }};
     }
-    double timeDelete() {
-        return timeBatches([&] { deleteAll(targets_); }, [&] { createAll(targets_); });
+    Batch erase() {
+        return {[&] { deleteAll(targets_); }, [&] { createAll(targets_); }};
     }
-    double timeRename() {
-        return timeBatches([&] { renameAll(targets_, renamed_); },
-                           [&] { renameAll(renamed_, targets_); });
+    Batch rename() {
+        return {[&] { renameAll(targets_, renamed_); }, [&] { renameAll(renamed_, targets_); }};
     }
     // The same platform calls, replayed alone with the N documents listed.
-    double timeCreatePlatform() {
-        return timeBatches([&] { replayCreateAll(created_); }, [&] { replayDeleteAll(); });
+    Batch createPlatform() {
+        return {[&] { replayCreateAll(created_); }, [&] { replayDeleteAll(); }};
     }
-    double timeDeletePlatform() {
-        return timeBatches([&] { replayDeleteAll(); }, [] {}, [&] { replayCreateAll(created_); },
-                           [] {});
+    Batch erasePlatform() {
+        return {[&] { replayDeleteAll(); }, [] {}, [&] { replayCreateAll(created_); }};
     }
-    double timeRenamePlatform() {
-        return timeBatches([&] { replayRenameAll(renamed_); }, [&] { replayRenameAll(created_); },
-                           [&] { replayCreateAll(created_); }, [&] { replayDeleteAll(); });
+    Batch renamePlatform() {
+        return {[&] { replayRenameAll(renamed_); }, [&] { replayRenameAll(created_); },
+                [&] { replayCreateAll(created_); }, [&] { replayDeleteAll(); }};
     }
-    double timeFloorInsert() {
-        return timeBatches([&] { floorInsertAll(created_); }, [&] { floorEraseAll(created_); });
+    Batch floorInsert() {
+        return {[&] { floorInsertAll(created_); }, [&] { floorEraseAll(created_); }};
     }
-    double timeFloorErase() {
-        return timeBatches([&] { floorEraseAll(targets_); }, [&] { floorInsertAll(targets_); });
+    Batch floorErase() {
+        return {[&] { floorEraseAll(targets_); }, [&] { floorInsertAll(targets_); }};
     }
-    double timeFloorRename() {
-        return timeBatches(
-            [&] {
-                floorEraseAll(targets_);
-                floorInsertAll(renamed_);
-            },
-            [&] {
-                floorEraseAll(renamed_);
-                floorInsertAll(targets_);
-            });
+    Batch floorRename() {
+        return {[&] {
+                    floorEraseAll(targets_);
+                    floorInsertAll(renamed_);
+                },
+                [&] {
+                    floorEraseAll(renamed_);
+                    floorInsertAll(targets_);
+                }};
+    }
+
+    // Runs a batch untimed.
+    void warm(const Batch& batch) const {
+        batch.before();
+        batch.operate();
+        batch.restore();
+        batch.after();
+    }
+    // Times batches compared with each other in turns, one of each a turn,
+    // in the given order one turn and in the reverse the next, until each
+    // has timed enough operations: whatever the machine does meanwhile (a
+    // fill of a million documents leaves it settling for a while, and other
+    // work comes and goes) falls on all of them alike. Returns each batch's
+    // seconds per operation, one value a turn.
+    std::vector<std::vector<double>> timeInTurns(const std::vector<Batch>& batches) const {
+        std::vector<std::vector<double>> seconds(batches.size());
+        for (long operations = 0, turn = 0; operations < kMinOperations;
+             operations += batch_, ++turn) {
+            for (std::size_t i = 0; i < batches.size(); ++i) {
+                const std::size_t which = turn % 2 == 0 ? i : batches.size() - 1 - i;
+                const Batch& batch = batches[which];
+                Stopwatch watch;
+                batch.before();
+                watch.start();
+                batch.operate();
+                watch.stop();
+                batch.restore();
+                batch.after();
+                seconds[which].push_back(watch.seconds() / static_cast<double>(batch_));
+            }
+        }
+        return seconds;
     }
 
     // documentAt over the whole list, per document.
@@ -237,29 +274,6 @@ private:
             lookUp(name);
         watch.stop();
         return watch.seconds() / static_cast<double>(names.size());
-    }
-    // Times `operate` (a batch), with `restore` after it, untimed, until
-    // enough operations were timed; `before` and `after` run untimed
-    // around each pair.
-    template <class Operate, class Restore>
-    double timeBatches(Operate operate, Restore restore) {
-        return timeBatches(
-            operate, restore, [] {}, [] {});
-    }
-    template <class Operate, class Restore, class Before, class After>
-    double timeBatches(Operate operate, Restore restore, Before before, After after) {
-        Stopwatch watch;
-        long operations = 0;
-        while (operations < kMinOperations) {
-            before();
-            watch.start();
-            operate();
-            watch.stop();
-            restore();
-            after();
-            operations += batch_;
-        }
-        return watch.seconds() / static_cast<double>(operations);
     }
     void createAll(const std::vector<NameText>& names) {
         for (const NameText& name : names)
@@ -417,12 +431,10 @@ void measureRegistry(Samples& samples) {
             auto add = [&](const char* key, double seconds) {
                 samples.add(figure(key, w.size()), round, seconds);
             };
-            // The figures compared with each other run side by side, in
-            // turns: one round in this order, the next in the reverse. A
-            // fill of a million documents leaves the machine settling for a
-            // while (the figure measured first after it is slower, whichever
-            // it is), and an own share, a difference of two figures, would
-            // otherwise charge that to the library.
+            // Look-ups compared with each other run side by side: one round
+            // in this order, the next in the reverse. A fill of a million
+            // documents leaves the machine settling for a while (the figure
+            // measured first after it is slower, whichever it is).
             const bool reversed = round % 2 == 1;
             auto inTurn = [&](std::initializer_list<std::pair<const char*, double (RegistryWorld::*)()>>
                                   group) {
@@ -432,24 +444,40 @@ void measureRegistry(Samples& samples) {
                 for (const auto& [key, time] : order)
                     add(key, (w.*time)());
             };
+            // Changes run batch by batch in turns, so that an own share, a
+            // difference of two figures, is not charged what the machine
+            // did while only one of them ran.
+            using Batch = RegistryWorld::Batch;
+            auto batchesInTurn = [&](std::initializer_list<std::pair<const char*, Batch>> group) {
+                std::vector<Batch> batches;
+                for (const auto& entry : group)
+                    batches.push_back(entry.second);
+                const std::vector<std::vector<double>> seconds = w.timeInTurns(batches);
+                std::size_t which = 0;
+                for (const auto& entry : group) {
+                    for (double value : seconds[which])
+                        add(entry.first, value);
+                    ++which;
+                }
+            };
             w.fill();
             add("walk", w.timeWalk());
             // A batch of each kind first, so that the tables have grown to
             // the size the measured batches reach.
-            w.timeCreate();
-            w.timeDelete();
-            w.timeFloorInsert();
+            w.warm(w.create());
+            w.warm(w.erase());
+            w.warm(w.floorInsert());
             inTurn({{"floor-hit", &RegistryWorld::timeFloorHit}, {"hit", &RegistryWorld::timeHit}});
             inTurn({{"floor-miss", &RegistryWorld::timeFloorMiss}, {"miss", &RegistryWorld::timeMiss}});
-            inTurn({{"floor-insert", &RegistryWorld::timeFloorInsert},
-                    {"create", &RegistryWorld::timeCreate},
-                    {"create-platform", &RegistryWorld::timeCreatePlatform}});
-            inTurn({{"floor-rename", &RegistryWorld::timeFloorRename},
-                    {"rename", &RegistryWorld::timeRename},
-                    {"rename-platform", &RegistryWorld::timeRenamePlatform}});
-            inTurn({{"floor-erase", &RegistryWorld::timeFloorErase},
-                    {"delete", &RegistryWorld::timeDelete},
-                    {"delete-platform", &RegistryWorld::timeDeletePlatform}});
+            batchesInTurn({{"floor-insert", w.floorInsert()},
+                           {"create", w.create()},
+                           {"create-platform", w.createPlatform()}});
+            batchesInTurn({{"floor-rename", w.floorRename()},
+                           {"rename", w.rename()},
+                           {"rename-platform", w.renamePlatform()}});
+            batchesInTurn({{"floor-erase", w.floorErase()},
+                           {"delete", w.erase()},
+                           {"delete-platform", w.erasePlatform()}});
             w.punchHoles();
             add("walk-after-deletions", w.timeWalk());
             w.clear();
