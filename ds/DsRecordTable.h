@@ -125,9 +125,14 @@ private:
     static bool roomFor(std::size_t records, std::size_t capacity) noexcept {
         return records * 4 <= capacity * 3;
     }
+    // A bin's home is the hash of the kilobyte of memory it starts in: no
+    // two bins start in one (a bin is larger), and a bin made where another
+    // was freed a moment ago, at the same address or a few bytes beside
+    // it, finds that one's slot still in the cache.
+    static_assert(sizeof(KsObjBin) > 1024, "one bin starts in each kilobyte at most");
     std::size_t home(const KsObjBin* bin) const noexcept {
-        const std::uint64_t address = reinterpret_cast<std::uintptr_t>(bin);
-        return static_cast<std::size_t>((address * 0x9E3779B97F4A7C15ull) >> 32) & (capacity_ - 1);
+        const std::uint64_t kilobyte = reinterpret_cast<std::uintptr_t>(bin) >> 10;
+        return static_cast<std::size_t>((kilobyte * 0x9E3779B97F4A7C15ull) >> 32) & (capacity_ - 1);
     }
     std::size_t next(std::size_t i) const noexcept { return (i + 1) & (capacity_ - 1); }
 

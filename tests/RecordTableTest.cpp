@@ -20,8 +20,8 @@ struct Record {
 };
 using Table = ds::RecordTable<Record>;
 
-// The table only compares addresses, never reads them: spaced as a heap
-// hands out records.
+// The table only compares addresses, never reads them: spaced closer than
+// bins ever are, so that many share a home and probe runs grow long.
 const KsObjBin* binAt(std::size_t i) {
     return reinterpret_cast<const KsObjBin*>(std::uintptr_t{0x10000} + i * 48);
 }
