@@ -99,14 +99,30 @@ void* SlotPool::allocate() {
     return take(addBlock());
 }
 
+const char* SlotPool::next(const Block& block) const noexcept {
+    if (block.free && !(kFreshFirst && block.used < block.slots))
+        return reinterpret_cast<const char*>(block.free);
+    return block.used < block.slots ? block.begin + block.used * slot_size_ : nullptr;
+}
+
+void SlotPool::prefetchNext() const noexcept {
+    if (current_ >= blocks_.size())
+        return;
+    const char* const slot = next(blocks_[current_]);
+    if (!slot)
+        return;
+    // Every cache line the slot touches; a prefetch never faults.
+    constexpr std::size_t kLine = 64;
+    for (std::size_t offset = 0; offset < slot_size_ + kLine - 1; offset += kLine)
+        prefetchForWrite(slot + offset);
+}
+
 void* SlotPool::take(Block& block) noexcept {
-    void* slot;
-    if (block.free && !(kFreshFirst && block.used < block.slots)) {
-        slot = block.free;
+    void* const slot = const_cast<char*>(next(block));
+    if (slot == block.free) {
         openLink(slot);
         block.free = block.free->next;
     } else {
-        slot = block.begin + block.used * slot_size_;
         ++block.used;
     }
     markInUse(slot, slot_size_);

@@ -35,6 +35,9 @@ public:
     /// A slot of uninitialised memory; throws std::bad_alloc when a new
     /// block is needed and cannot be allocated.
     void* allocate();
+    /// Asks for the slot allocate() would hand out next to be brought into
+    /// the cache, where the block keeps one ready; a hint only.
+    void prefetchNext() const noexcept;
     /// Gives back a slot from allocate(); null is ignored.
     void release(void* slot) noexcept;
     /// Gives back the spare empty block.
@@ -59,6 +62,8 @@ private:
         bool hasRoom() const noexcept { return free || used < slots; }
     };
 
+    // The slot take() would hand out of `block`, or null when it is full.
+    const char* next(const Block& block) const noexcept;
     void* take(Block& block) noexcept;
     Block& addBlock();
     void freeBlock(std::size_t index) noexcept;

@@ -238,6 +238,7 @@ bool System::removeDirectory(const char* dir) {
 Document* System::createDocument(const char* name) {
     if (!name)
         return nullptr;
+    impl->slots.prefetchNext();  // arrives while the name is looked up
     const NameIndex::Key key = NameIndex::keyOf(name);
     if (impl->documents.find(key))
         return nullptr;
