@@ -42,6 +42,12 @@ constexpr int kLookups = 100000;
 // most this many; small sizes repeat their batch to this many operations.
 constexpr int kMaxBatch = 1000;
 constexpr int kMinOperations = 10000;
+// Batches take their names from this many sets in turn, where the registry
+// has enough documents for them to be apart, so that a batch works on names
+// no batch has touched for a while: a user creates, renames and deletes
+// documents of many names, not the same thousand again and again, whose
+// memory would stay in the cache.
+constexpr int kNameSets = 8;
 // A walk after deletions runs with every this-many-th document deleted.
 constexpr int kWalkHoleEvery = 16;
 
@@ -120,16 +126,25 @@ public:
         // name, are reached as far apart for them as for the targets: the
         // platform's calls cost alike in the library's run and in the
         // replay, which works on such names. One target a run of ten.
+        const int sets = std::max(1, std::min(kNameSets, (n / 10) / batch_));
+        target_sets_.resize(static_cast<std::size_t>(sets));
+        created_sets_.resize(static_cast<std::size_t>(sets));
+        renamed_sets_.resize(static_cast<std::size_t>(sets));
+        standing_sets_.resize(static_cast<std::size_t>(sets));
+        standing_bins_.resize(static_cast<std::size_t>(sets));
         std::vector<bool> taken(static_cast<std::size_t>(n / 10 + 1), false);
-        for (std::size_t i = 0; i < order.size() && static_cast<int>(targets_.size()) < batch_;
+        std::size_t chosen = 0;
+        for (std::size_t i = 0; i < order.size() && chosen < static_cast<std::size_t>(sets * batch_);
              ++i) {
             const int index = order[i];
             if (taken[static_cast<std::size_t>(index / 10)])
                 continue;
             taken[static_cast<std::size_t>(index / 10)] = true;
-            targets_.push_back(listed_[static_cast<std::size_t>(index)]);
-            created_.push_back(nameBeside(index, 'x'));
-            renamed_.push_back(nameBeside(index, 'y'));
+            const std::size_t set = chosen++ / static_cast<std::size_t>(batch_);
+            target_sets_[set].push_back(listed_[static_cast<std::size_t>(index)]);
+            created_sets_[set].push_back(nameBeside(index, 'x'));
+            renamed_sets_[set].push_back(nameBeside(index, 'y'));
+            standing_sets_[set].push_back(nameBeside(index, 'z'));
         }
         floor_.fill(listed_);
     }
@@ -140,6 +155,7 @@ public:
     // Lists the N documents afresh; untimed.
     void fill() {
         StandIn::reset();
+        forgetStanding();
         system_->init();
         for (const NameText& name : listed_)
             system_->createDocument(name.data());
@@ -147,6 +163,7 @@ public:
     void clear() {
         system_->clearDocuments();
         StandIn::reset();
+        forgetStanding();
     }
 
     double timeHit() {
@@ -175,39 +192,44 @@ public:
         std::function<void()> before = [] {}, after = [] {};
     };
     Batch create() {
-        return {[&] { createAll(created_); }, [&] { deleteAll(created_); }};
+        return {[&] { createAll(created()); }, [&] { deleteAll(created()); }};
     }
     Batch erase() {
-        return {[&] { deleteAll(targets_); }, [&] { createAll(targets_); }};
+        return {[&] { deleteAll(targets()); }, [&] { createAll(targets()); }};
     }
     Batch rename() {
-        return {[&] { renameAll(targets_, renamed_); }, [&] { renameAll(renamed_, targets_); }};
+        return {[&] { renameAll(targets(), renamed()); }, [&] { renameAll(renamed(), targets()); }};
     }
     // The same platform calls, replayed alone with the N documents listed.
+    // A delete or a rename is replayed on bins that stand between their
+    // set's turns, as the documents the library deletes and renames do, so
+    // that both meet memory of the same age.
     Batch createPlatform() {
-        return {[&] { replayCreateAll(created_); }, [&] { replayDeleteAll(); }};
+        return {[&] { replayCreateAll(created()); }, [&] { replayDeleteAll(); }};
     }
     Batch erasePlatform() {
-        return {[&] { replayDeleteAll(); }, [] {}, [&] { replayCreateAll(created_); }};
+        return {[&] { knockDownStanding(); }, [&] { standUpStanding(); },
+                [&] { standUpStanding(); }};
     }
     Batch renamePlatform() {
-        return {[&] { replayRenameAll(renamed_); }, [&] { replayRenameAll(created_); },
-                [&] { replayCreateAll(created_); }, [&] { replayDeleteAll(); }};
+        return {[&] { replayRenameAll(standing_bins_[set_], renamed()); },
+                [&] { replayRenameAll(standing_bins_[set_], standing_sets_[set_]); },
+                [&] { standUpStanding(); }};
     }
     Batch floorInsert() {
-        return {[&] { floorInsertAll(created_); }, [&] { floorEraseAll(created_); }};
+        return {[&] { floorInsertAll(created()); }, [&] { floorEraseAll(created()); }};
     }
     Batch floorErase() {
-        return {[&] { floorEraseAll(targets_); }, [&] { floorInsertAll(targets_); }};
+        return {[&] { floorEraseAll(targets()); }, [&] { floorInsertAll(targets()); }};
     }
     Batch floorRename() {
         return {[&] {
-                    floorEraseAll(targets_);
-                    floorInsertAll(renamed_);
+                    floorEraseAll(targets());
+                    floorInsertAll(renamed());
                 },
                 [&] {
-                    floorEraseAll(renamed_);
-                    floorInsertAll(targets_);
+                    floorEraseAll(renamed());
+                    floorInsertAll(targets());
                 }};
     }
 
@@ -222,15 +244,24 @@ public:
     // in the given order one turn and in the reverse the next, until each
     // has timed enough operations: whatever the machine does meanwhile (a
     // fill of a million documents leaves it settling for a while, and other
-    // work comes and goes) falls on all of them alike. Returns each batch's
-    // seconds per operation, one value a turn.
-    std::vector<std::vector<double>> timeInTurns(const std::vector<Batch>& batches) const {
+    // work comes and goes) falls on all of them alike. Each timed batch
+    // follows an untimed one of its own kind on the next set of names, so
+    // that all of them start from the same state: without it, one that
+    // comes after itself at the turns' seams (the first and the last of the
+    // order) would run with its code and tables fresh from the run before,
+    // and the one in the middle never would. Returns each batch's seconds
+    // per operation, one value a turn.
+    std::vector<std::vector<double>> timeInTurns(const std::vector<Batch>& batches) {
         std::vector<std::vector<double>> seconds(batches.size());
+        std::size_t next_set = 0;
         for (long operations = 0, turn = 0; operations < kMinOperations;
              operations += batch_, ++turn) {
             for (std::size_t i = 0; i < batches.size(); ++i) {
                 const std::size_t which = turn % 2 == 0 ? i : batches.size() - 1 - i;
                 const Batch& batch = batches[which];
+                set_ = next_set++ % target_sets_.size();
+                warm(batch);
+                set_ = next_set++ % target_sets_.size();
                 Stopwatch watch;
                 batch.before();
                 watch.start();
@@ -297,9 +328,27 @@ private:
             replayDelete(bins);
         replayed_.clear();
     }
-    void replayRenameAll(const std::vector<NameText>& to) {
-        for (std::size_t i = 0; i < replayed_.size(); ++i)
-            replayRename(replayed_[i], to[i].data());
+    void replayRenameAll(const std::vector<ReplayedBins>& bins, const std::vector<NameText>& to) {
+        for (std::size_t i = 0; i < bins.size(); ++i)
+            replayRename(bins[i], to[i].data());
+    }
+    // The current set's standing bins, made when they are not there.
+    void standUpStanding() {
+        std::vector<ReplayedBins>& bins = standing_bins_[set_];
+        if (!bins.empty())
+            return;
+        for (const NameText& name : standing_sets_[set_])
+            bins.push_back(replayCreate(name.data()));
+    }
+    void knockDownStanding() {
+        for (const ReplayedBins& bins : standing_bins_[set_])
+            replayDelete(bins);
+        standing_bins_[set_].clear();
+    }
+    // After the stand-in was reset: no set's bins stand any more.
+    void forgetStanding() {
+        for (std::vector<ReplayedBins>& bins : standing_bins_)
+            bins.clear();
     }
     void floorInsertAll(const std::vector<NameText>& names) {
         for (const NameText& name : names)
@@ -314,7 +363,16 @@ private:
     int n_;
     int batch_;
     std::vector<NameText> listed_, hits_, misses_;
-    std::vector<NameText> targets_, renamed_, created_;
+    // The set of names the next batch works on.
+    const std::vector<NameText>& targets() const { return target_sets_[set_]; }
+    const std::vector<NameText>& created() const { return created_sets_[set_]; }
+    const std::vector<NameText>& renamed() const { return renamed_sets_[set_]; }
+
+    std::vector<std::vector<NameText>> target_sets_, renamed_sets_, created_sets_;
+    // Names of the bins the replay keeps standing, and those bins by set.
+    std::vector<std::vector<NameText>> standing_sets_;
+    std::vector<std::vector<ReplayedBins>> standing_bins_;
+    std::size_t set_ = 0;
     std::vector<ReplayedBins> replayed_;
     FlatMapFloor floor_;
 };
