@@ -127,6 +127,7 @@ void unmapBackup(KsObjBin* bin) {
 }  // namespace
 
 void DocumentImpl::release() {
+    forgetRevivable(*this);
     om_doc.buffer_status = 0;
     om_doc.target_status = 0;
 

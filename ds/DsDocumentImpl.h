@@ -34,6 +34,10 @@ struct Reference {
     std::int32_t recorded = 0;
     bool given_back = false;
     Ledger::Hold hold;
+    // The generation of a hold a rebuild gave back and could not take again,
+    // because its bin bore another name then; 0: none. The hold is counted
+    // again when the library gives that record the entry's name back.
+    std::uint32_t revivable = 0;
 };
 
 // Referenced bins by the name the bin bore when the entry was made.
@@ -65,6 +69,17 @@ public:
     void holdAsOwnTarget(KsObjBin* target) noexcept;  // drops reference holds on the new target
     // Whether a rebuild of `doc`'s references is asking the application.
     static bool rebuildRunning(const Document* doc) { return doc->impl->rebuilding; }
+    // Makes room to note one more document with revivable entries, so that
+    // noting it later cannot fail; may throw std::bad_alloc.
+    static void reserveRevivable();
+    // Notes that `d` has an entry whose hold may be counted again.
+    static void noteRevivable(DocumentImpl& d) noexcept;
+    // Forgets `d`'s revivable entries, before `d` goes.
+    static void forgetRevivable(const DocumentImpl& d) noexcept;
+    // Counts again every revivable hold on `bin`, which the library has just
+    // named `binName`: each entry of that name made on this very record, in
+    // a document whose own target it is not.
+    static void reviveHolds(KsObjBin* bin, const char* binName) noexcept;
     /// Brings the ledger's records of `doc`'s bins into the cache ahead of
     /// its release.
     static void prefetchRecords(const Document* doc) noexcept {
@@ -102,6 +117,7 @@ public:
     std::optional<Database> target_db;  // wraps the target bin
     bool rebuilding = false;            // a rebuild of the references is under way
     bool in_slot = false;               // made in an offered slot, not allocated
+    bool revivable_noted = false;       // among the documents with revivable entries
     KsObjDoc om_doc;                    // the object manager's record
     std::string name;
     std::bitset<Variable::FlagSize> flags;

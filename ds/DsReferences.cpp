@@ -1,8 +1,10 @@
 // Document: reference tracking and update.
 #include "DocumentSystem.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "DsBinNames.h"
 #include "DsDocumentImpl.h"
@@ -151,10 +153,17 @@ public:
                 continue;
             reference.given_back = false;
             KsObjBin* found = findBin(entry.first.c_str());
-            if (found == own)
+            if (found == own) {
                 reference.hold = Ledger::Hold();  // the own target is never held
-            else
-                reference.hold = Ledger::retake(reference.hold, found, entry.first.c_str());
+                continue;
+            }
+            const Ledger::Hold taken = Ledger::retake(reference.hold, found, entry.first.c_str());
+            if (taken.generation == 0 && found != reference.hold.bin && reference.hold.generation) {
+                // Renamed away meanwhile: held again if the name comes back.
+                reference.revivable = reference.hold.generation;
+                DocumentImpl::noteRevivable(d_);
+            }
+            reference.hold = taken;
         }
     }
     OldHolds(const OldHolds&) = delete;
@@ -242,6 +251,7 @@ void rebuildReferences(DocumentImpl& d) {
     RecordsForgotten forgetFresh(fresh);
 
     // The old holds go back first; an exception below takes them again.
+    DocumentImpl::reserveRevivable();
     OldHolds old(d);
 
     // The lister is host code: it may delete, rename or create documents,
@@ -311,6 +321,55 @@ void snapshotReferences(DocumentImpl& d) {
 }
 
 }  // namespace
+
+namespace {
+
+// The documents that may have revivable entries; few, and only after a
+// rebuild's lister renamed a referenced bin and threw.
+std::vector<const DocumentImpl*>& revivableDocuments() {
+    static std::vector<const DocumentImpl*> documents;
+    return documents;
+}
+
+}  // namespace
+
+void DocumentImpl::reserveRevivable() {
+    std::vector<const DocumentImpl*>& documents = revivableDocuments();
+    documents.reserve(documents.size() + 1);
+}
+
+void DocumentImpl::noteRevivable(DocumentImpl& d) noexcept {
+    std::vector<const DocumentImpl*>& documents = revivableDocuments();
+    if (!d.revivable_noted && documents.size() < documents.capacity()) {
+        documents.push_back(&d);
+        d.revivable_noted = true;
+    }
+}
+
+void DocumentImpl::forgetRevivable(const DocumentImpl& d) noexcept {
+    if (!d.revivable_noted)
+        return;
+    std::vector<const DocumentImpl*>& documents = revivableDocuments();
+    documents.erase(std::remove(documents.begin(), documents.end(), &d), documents.end());
+}
+
+void DocumentImpl::reviveHolds(KsObjBin* bin, const char* binName) noexcept {
+    for (const DocumentImpl* listed : revivableDocuments()) {
+        DocumentImpl& d = const_cast<DocumentImpl&>(*listed);
+        auto entry = d.referenced_bins.find(binName);
+        if (entry == d.referenced_bins.end())
+            continue;
+        Reference& reference = entry->second;
+        if (!reference.revivable || reference.hold.bin != bin || bin == d.targetBin())
+            continue;
+        const Ledger::Hold revived{bin, reference.revivable};
+        const Ledger::Hold taken = Ledger::retake(revived, bin, binName);
+        if (taken.generation != 0) {
+            reference.hold = taken;
+            reference.revivable = 0;
+        }
+    }
+}
 
 bool Document::update(int flags) {
     if (flags & UpdateRelease)

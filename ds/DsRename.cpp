@@ -114,6 +114,7 @@ bool DocumentImpl::rename(const char* newName) {
         OmBinRemove(OmNameGet(b), 0);
         OmNameSet(b, ses_name);
         Ledger::renamed(b, ses_name);
+        reviveHolds(b, ses_name);
         KrStrCpy(b->buffer_path, ses_path, KELM_NAME_SIZE);
         OmBinMap(b);
         OmBinFileOpen(b, 1);
@@ -130,6 +131,7 @@ bool DocumentImpl::rename(const char* newName) {
         OmBinRemove(OmNameGet(t), 0);
         OmNameSet(t, target_name);
         Ledger::renamed(t, target_name);
+        reviveHolds(t, target_name);
         OmBinMap(t);
         if (t->root_sync != 0 && KgOmNameSync != 0)
             OmRootSync(newName, t);
@@ -190,6 +192,7 @@ bool DocumentImpl::rename(const char* newName) {
             OmBinRemove(bak_name, 0);
             OmNameSet(k, new_bak);
             Ledger::renamed(k, new_bak);
+            reviveHolds(k, new_bak);
             OmBinMap(k);
         }
     }

@@ -267,6 +267,57 @@ TEST_F(ActingCallbacks, BinRenamedByTheListerIsNotHeldUnderItsOldEntry) {
     EXPECT_FALSE(mapped("C"));
 }
 
+// A lister renames a bin whose hold its rebuild gave back for now, then
+// throws: the entry's name finds nothing, so the hold is not taken again.
+// Once the bin bears that name again, the entry holds it again, and the bin
+// stays mapped while the entry does.
+struct NameComesBack {
+    const char* label;
+    const char* referrer;  // the document whose rebuild asks
+    const char* renamed;   // the document the lister renames, and back
+    bool own_buffer;       // the entry names the renamed document's buffer, else its target
+};
+
+void PrintTo(const NameComesBack& test_case, std::ostream* out) {
+    printLabel(test_case, out);
+}
+
+class ListerRenamesAReferencedBinAway : public ActingCallbacks,
+                                        public ::testing::WithParamInterface<NameComesBack> {};
+
+TEST_P(ListerRenamesAReferencedBinAway, HoldCountsAgainWhenTheNameComesBack) {
+    const NameComesBack& sample = GetParam();
+    ds::Document* referrer = sys->createDocument(sample.referrer);
+    ASSERT_TRUE(referrer);
+    if (std::string(sample.referrer) != sample.renamed) {
+        ASSERT_TRUE(sys->createDocument(sample.renamed));
+    }
+    const std::string bin = sample.own_buffer ? StandIn::sessionName(sample.renamed)
+                                              : std::string(sample.renamed);
+    references(referrer, {bin});
+    ASSERT_EQ(holders(bin), 2);
+
+    setActingLister([&] { sys->renameDocument(sample.renamed, "C"); }, {}, true);
+    rebuild(referrer);
+    StandIn::removeLister();
+    EXPECT_FALSE(mapped(bin)) << "renamed away with its document";
+
+    ASSERT_TRUE(sys->renameDocument("C", sample.renamed));
+    EXPECT_EQ(holders(bin), 2) << "its Database and the entry, which finds it again";
+    EXPECT_FALSE(referrer->isReferencedModified());
+    if (!sample.own_buffer) {
+        ASSERT_TRUE(sys->deleteDocument(sample.renamed));
+        EXPECT_EQ(holders(bin), 1) << "the entry keeps it mapped";
+    }
+    expectNothingLeftAfterClear();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListerRenamesAReferencedBinAway,
+    ::testing::Values(NameComesBack{"AnotherDocumentsTarget", "Z", "A", false},
+                      NameComesBack{"ItsOwnDocumentsBuffer", "A", "A", true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 // --- a lister that renames its own document ------------------------------------
 
 TEST_F(ActingCallbacks, ListerRenamingItsDocumentLeavesTheSharedTargetExact) {
