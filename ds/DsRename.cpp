@@ -96,6 +96,11 @@ bool DocumentImpl::rename(const char* newName) {
     // whatever bin bears that name later); handed over, the old target
     // becomes a referenced bin that this document holds.
     auto ownEntry = t ? referenced_bins.find(targetOld) : referenced_bins.end();
+    // An entry of that name made on another record (whose hold went stale
+    // when that record lost the name) is not the own target's.
+    if (ownEntry != referenced_bins.end() && ownEntry->second.hold.bin &&
+        ownEntry->second.hold.bin != t)
+        ownEntry = referenced_bins.end();
     std::string ownKey;
     if (moveTarget && ownEntry != referenced_bins.end() && inPlace)
         ownKey.assign(target_name);
