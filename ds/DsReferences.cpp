@@ -20,6 +20,13 @@ namespace Ds {
 
 namespace {
 
+// The documents that may have revivable entries; few, and only after a
+// rebuild's lister renamed a referenced bin and threw.
+std::vector<const DocumentImpl*>& revivableDocuments() {
+    static std::vector<const DocumentImpl*> documents;
+    return documents;
+}
+
 // The current-target test: the document has a target database, the object
 // manager has a target (OmTargIdx() >= 1), and the current record's target
 // bin is this document's. Without a current record the test fails.
@@ -318,17 +325,6 @@ void snapshotReferences(DocumentImpl& d) {
         if (KsObjBin* bin = findBin(entry.first.c_str()))
             entry.second.recorded = bin->modify_count;
     }
-}
-
-}  // namespace
-
-namespace {
-
-// The documents that may have revivable entries; few, and only after a
-// rebuild's lister renamed a referenced bin and threw.
-std::vector<const DocumentImpl*>& revivableDocuments() {
-    static std::vector<const DocumentImpl*> documents;
-    return documents;
 }
 
 }  // namespace
