@@ -50,9 +50,11 @@ KsObjBin* obtainBin(const char* binName, Ledger::Role otherRole, std::uint16_t& 
     } else if (OmBinLocate(binName, 0, &bin) != 0) {
         bin = nullptr;
         create(&bin);
+        Ledger::arrived(bin);
         status |= BinNew;
     } else {
         adopt(bin);
+        Ledger::arrived(bin);
         status |= BinLocated;
     }
     return bin;

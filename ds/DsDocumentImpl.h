@@ -69,10 +69,9 @@ public:
     void holdAsOwnTarget(KsObjBin* target) noexcept;  // drops reference holds on the new target
     // Whether a rebuild of `doc`'s references is asking the application.
     static bool rebuildRunning(const Document* doc) { return doc->impl->rebuilding; }
-    // Makes room to note one more document with revivable entries, so that
-    // noting it later cannot fail; may throw std::bad_alloc.
-    static void reserveRevivable();
-    // Notes that `d` has an entry whose hold may be counted again.
+    // Notes that `d` has an entry whose hold may be counted again. The
+    // documents so noted are linked through their records, so that noting
+    // one never allocates and never fails, however many rebuilds nest.
     static void noteRevivable(DocumentImpl& d) noexcept;
     // Forgets `d`'s revivable entries, before `d` goes.
     static void forgetRevivable(const DocumentImpl& d) noexcept;
@@ -118,6 +117,7 @@ public:
     bool rebuilding = false;            // a rebuild of the references is under way
     bool in_slot = false;               // made in an offered slot, not allocated
     bool revivable_noted = false;       // among the documents with revivable entries
+    DocumentImpl* next_revivable = nullptr;  // the next document noted so
     KsObjDoc om_doc;                    // the object manager's record
     std::string name;
     std::bitset<Variable::FlagSize> flags;

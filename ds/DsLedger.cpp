@@ -146,14 +146,14 @@ bool giveBack(const Hold& hold, KsObjBin* found, bool keep) noexcept {
             erase(found);
         return true;
     }
-    // Stale: the bin left memory or a newcomer took its place. The hold
-    // leaves the record of its own generation without touching any count;
-    // a record whose bin no longer bears the entry's name goes with its
-    // last hold, its role too, since its bin has left memory.
+    // Stale: the bin left memory, or bears another name than the entry's.
+    // The hold leaves the record of its own generation without touching any
+    // count; the record goes with its last hold only when it has no role,
+    // since a name looked up says nothing of whether its bin is in memory.
     Record* record = state().records.find(hold.bin);
     if (record && record->generation == hold.generation) {
         --record->holds;
-        if (record->holds <= 0 && (record->role == Role::None || found != hold.bin))
+        if (record->holds <= 0 && record->role == Role::None)
             erase(hold.bin);
     }
     return false;
@@ -175,21 +175,8 @@ void unmap(KsObjBin* bin, const char* binName) noexcept {
     erase(bin);
 }
 
-Hold leftover(KsObjBin* bin) noexcept {
-    const Record* record = state().records.find(bin);
-    if (!record || record->holds != 0)
-        return Hold();
-    return Hold{bin, record->generation};
-}
-
-bool unheldStays(const Hold& mark, KsObjBin* found) noexcept {
-    const Record* record = state().records.find(mark.bin);
-    if (!record || record->generation != mark.generation || record->holds != 0)
-        return false;  // forgotten, made anew, or held again: not this mark's
-    if (found == mark.bin)
-        return true;
-    erase(mark.bin);
-    return false;
+void arrived(const KsObjBin* bin) noexcept {
+    erase(bin);
 }
 
 void prefetch(const KsObjBin* bin) noexcept {

@@ -10,18 +10,45 @@ namespace TALVOR {
 namespace KELM {
 namespace Ds {
 
-/// What the library knows of each bin record it obtained or holds, kept for
-/// as long as the record is in memory: the role in which a Database of the
-/// library first wrapped it, and the reference holds counted in its
-/// map_count. The object manager's records carry no mark the library reads,
-/// so this is the only source of a bin's role once no Database wraps it.
+/// What the library knows of each bin record it obtained or holds: the role
+/// in which a Database of the library first wrapped it, the reference holds
+/// counted in its map_count and their generation. The object manager's
+/// records carry no mark the library reads, so this is the only source of
+/// a bin's role once no Database wraps it, and nothing else ends or changes
+/// what it keeps: a record's role ends only when its bin leaves memory.
 ///
-/// A record leaves the ledger when the library unmaps its bin (unmap()).
-/// A bin may also leave memory behind the library's back and a newcomer
-/// take its address: a record whose map_count is below the holds counted
-/// in it, or that holds nothing and bears another name than the one the
-/// library knew, is a newcomer, and what the ledger kept on that address
-/// is forgotten. Holds taken on the old record are stale from then on.
+/// The life of a record:
+///
+/// | state      | what holds it                                 |
+/// |------------|-----------------------------------------------|
+/// | obtained   | a role; Databases count in map_count          |
+/// | held       | holds > 0 (with or without a role)            |
+/// | unheld     | a role, map_count 0, the bin still in memory  |
+/// | revivable  | an entry keeps a hold's generation (see below)|
+/// | gone       | no record at the address                      |
+///
+/// | from → to            | made by                                            |
+/// |----------------------|----------------------------------------------------|
+/// | gone → obtained      | claim() when binding or a rename wraps the bin     |
+/// | gone → held          | take() by a rebuild, for a bin with no role        |
+/// | obtained ↔ held      | take() / giveBack() of a reference hold            |
+/// | obtained → unheld    | the last holder goes without unmap(): a release    |
+/// |                      | pass, or a rebuild that drops a modified bin       |
+/// | unheld → obtained    | claim() or take() on the bin taken from memory     |
+/// | held → revivable     | a rebuild's lister renamed the bin away and threw: |
+/// |                      | the entry keeps the generation, the hold is stale  |
+/// | revivable → held     | retake() when the library gives the record the     |
+/// |                      | entry's name back                                  |
+/// | held → gone          | the last hold of a bin with no role goes           |
+/// | any → gone           | unmap() by the library, or a newcomer detected at  |
+/// |                      | the address: arrived() for a bin just made or      |
+/// |                      | located, a map_count below the holds counted, or   |
+/// |                      | no hold and another name than the one last known   |
+///
+/// A bin may leave memory behind the library's back; its record then stays
+/// until a newcomer is detected at its address, which is harmless, since
+/// every look-up that reads a role names the bin it found. Holds taken on a
+/// record that is gone are stale and are never given back on a newcomer.
 namespace Ledger {
 
 enum class Role : unsigned char { None, Buffer, Target };
@@ -70,17 +97,9 @@ void renamed(KsObjBin* bin, const char* binName) noexcept;
 /// `bin`, the bin in memory of that name or null. The name may point into
 /// the record that is freed.
 void unmap(KsObjBin* bin, const char* binName) noexcept;
-/// Notes that `bin` stays in memory with no holder (a release pass gave
-/// back its last hold, or a rebuild dropped it while modified), so that its
-/// record, and the role in it, stays while the bin does. Returns a mark of
-/// that record for unheldStays() (counted nowhere), or none when the ledger
-/// keeps no record of `bin` or the bin still has a holder.
-Hold leftover(KsObjBin* bin) noexcept;
-/// Whether the record a leftover() mark names is still there, holds
-/// nothing, and is `found`, the bin in memory under the name it was left
-/// under. A record that holds nothing and is not `found` is forgotten,
-/// since its bin has left memory or bears another name now.
-bool unheldStays(const Hold& mark, KsObjBin* found) noexcept;
+/// Forgets what was kept at the address of `bin`, which the object manager
+/// has just made or located: whatever record is there was an earlier bin's.
+void arrived(const KsObjBin* bin) noexcept;
 /// Brings the record of `bin` into the cache ahead of a change to it; a
 /// hint only (the pointer is hashed, never read).
 void prefetch(const KsObjBin* bin) noexcept;

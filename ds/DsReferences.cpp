@@ -1,15 +1,12 @@
 // Document: reference tracking and update.
 #include "DocumentSystem.h"
 
-#include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <vector>
 
 #include "DsBinNames.h"
 #include "DsDocumentImpl.h"
 #include "DsLedger.h"
-#include "DsUnheldBins.h"
 #include "KelmBase.h"
 #include "KelmCore.h"
 #include "KelmOm.h"
@@ -20,12 +17,10 @@ namespace Ds {
 
 namespace {
 
-// The documents that may have revivable entries; few, and only after a
-// rebuild's lister renamed a referenced bin and threw.
-std::vector<const DocumentImpl*>& revivableDocuments() {
-    static std::vector<const DocumentImpl*> documents;
-    return documents;
-}
+// The first of the documents that may have revivable entries, linked
+// through their records; few, and only after a rebuild's lister renamed a
+// referenced bin and threw.
+DocumentImpl* firstRevivable = nullptr;
 
 // The current-target test: the document has a target database, the object
 // manager has a target (OmTargIdx() >= 1), and the current record's target
@@ -215,16 +210,10 @@ void releaseReferences(DocumentImpl& d) {
     if (d.rebuilding || !targetIsCurrent(d))
         return;
     // Nothing is unmapped here: a bin whose last hold went stays in memory
-    // with no holder, and is noted under the name it stays under.
-    while (!d.referenced_bins.empty()) {
-        auto entry = d.referenced_bins.extract(d.referenced_bins.begin());
-        const Ledger::Hold& hold = entry.mapped().hold;
-        if (!hold.bin)
-            continue;
-        KsObjBin* found = findBin(entry.key().c_str());
-        if (Ledger::giveBack(hold, found) && found->map_count == 0)
-            keepUnheld(std::move(entry), found);
-    }
+    // with no holder, and the ledger keeps its role while it is there.
+    for (const auto& entry : d.referenced_bins)
+        Ledger::giveBack(entry.second.hold, findBin(entry.first.c_str()));
+    d.referenced_bins.clear();
 }
 
 void checkReferences(DocumentImpl& d) {
@@ -258,7 +247,6 @@ void rebuildReferences(DocumentImpl& d) {
     RecordsForgotten forgetFresh(fresh);
 
     // The old holds go back first; an exception below takes them again.
-    DocumentImpl::reserveRevivable();
     OldHolds old(d);
 
     // The lister is host code: it may delete, rename or create documents,
@@ -303,14 +291,11 @@ void rebuildReferences(DocumentImpl& d) {
     for (auto& entry : fresh)
         if (entry.second.hold.bin)
             entry.second.hold = Ledger::take(entry.second.hold.bin, entry.first.c_str());
-    for (auto entry = dropped.begin(); entry != dropped.end();) {
-        auto next = std::next(entry);
-        KsObjBin* bin = findBin(entry->first.c_str());
+    // A modified bin stays with no holder; the ledger keeps its role.
+    for (const auto& entry : dropped) {
+        KsObjBin* bin = findBin(entry.first.c_str());
         if (bin && unheldAndClean(bin))
             Ledger::unmap(bin, OmNameGet(bin));
-        else if (bin && bin->map_count == 0)
-            keepUnheld(dropped.extract(entry), bin);  // modified: stays
-        entry = next;
     }
 
     d.referenced_bins.swap(fresh);
@@ -329,29 +314,28 @@ void snapshotReferences(DocumentImpl& d) {
 
 }  // namespace
 
-void DocumentImpl::reserveRevivable() {
-    std::vector<const DocumentImpl*>& documents = revivableDocuments();
-    documents.reserve(documents.size() + 1);
-}
-
 void DocumentImpl::noteRevivable(DocumentImpl& d) noexcept {
-    std::vector<const DocumentImpl*>& documents = revivableDocuments();
-    if (!d.revivable_noted && documents.size() < documents.capacity()) {
-        documents.push_back(&d);
-        d.revivable_noted = true;
-    }
+    if (d.revivable_noted)
+        return;
+    d.next_revivable = firstRevivable;
+    firstRevivable = &d;
+    d.revivable_noted = true;
 }
 
 void DocumentImpl::forgetRevivable(const DocumentImpl& d) noexcept {
     if (!d.revivable_noted)
         return;
-    std::vector<const DocumentImpl*>& documents = revivableDocuments();
-    documents.erase(std::remove(documents.begin(), documents.end(), &d), documents.end());
+    for (DocumentImpl** link = &firstRevivable; *link; link = &(*link)->next_revivable) {
+        if (*link == &d) {
+            *link = d.next_revivable;
+            return;
+        }
+    }
 }
 
 void DocumentImpl::reviveHolds(KsObjBin* bin, const char* binName) noexcept {
-    for (const DocumentImpl* listed : revivableDocuments()) {
-        DocumentImpl& d = const_cast<DocumentImpl&>(*listed);
+    for (DocumentImpl* noted = firstRevivable; noted; noted = noted->next_revivable) {
+        DocumentImpl& d = *noted;
         auto entry = d.referenced_bins.find(binName);
         if (entry == d.referenced_bins.end())
             continue;

@@ -160,9 +160,11 @@ bool DocumentImpl::rename(const char* newName) {
         } else if (OmBinLocate(newName, 0, &n) != 0) {
             n = nullptr;
             OmDocNewBin(newName, &n);
+            Ledger::arrived(n);
             om_doc.target_status |= BinNew;
         } else {
             OmDocBinInit(n);
+            Ledger::arrived(n);
             om_doc.target_status |= BinLocated;
         }
         if (n) {

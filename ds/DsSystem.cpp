@@ -14,7 +14,6 @@
 #include "DsLedger.h"
 #include "DsRegistry.h"
 #include "DsSlotPool.h"
-#include "DsUnheldBins.h"
 #include "KelmBase.h"
 #include "KelmCore.h"
 #include "KelmOm.h"
@@ -297,7 +296,6 @@ bool System::clearDocuments() {
     }
     impl->documents.shrink();
     impl->slots.trim();
-    pruneUnheld();
     return true;
 }
 

@@ -308,8 +308,9 @@ TEST_F(ContractTest, NoTallyOutlivesItsHolds) {
 }
 
 // A deleted document's target, referenced until then, left in memory with
-// no holder: it keeps its role while it is there; once it has left memory
-// behind the library's back, clearing the documents forgets it.
+// no holder: it keeps its role while it is there, through clearing the
+// documents. Once it has left memory behind the library's back, its record
+// goes when the library sees a newcomer at its address.
 struct LastHoldGoes {
     const char* label;
     bool modified_drop;  // a rebuild drops it while modified, else a release pass
@@ -322,6 +323,9 @@ void PrintTo(const LastHoldGoes& c, std::ostream* os) {
 class UnheldTarget : public ContractTest, public ::testing::WithParamInterface<LastHoldGoes> {};
 
 TEST_P(UnheldTarget, KeepsItsRoleUntilItLeavesMemory) {
+    StandIn::Contract reuse = StandIn::contract();
+    reuse.reuse_addresses = true;
+    StandIn::setContract(reuse);
     ASSERT_NE(sys->createDocument("A"), nullptr);
     ds::Document* referrer = sys->createDocument("Z");
     ASSERT_NE(referrer, nullptr);
@@ -340,7 +344,12 @@ TEST_P(UnheldTarget, KeepsItsRoleUntilItLeavesMemory) {
 
     sys->clearDocuments();
     EXPECT_EQ(tracked(), std::make_pair(1, 0)) << "A's target is still in memory";
+    KsObjBin* freed = StandIn::bin("A");
     OmBinUnMap("A", 0);  // behind the library's back
+    ds::Document* next = sys->createDocument("N");  // its buffer takes the freed address
+    ASSERT_NE(next, nullptr);
+    ASSERT_EQ(next->bufferDatabase()->object(), freed);
+    EXPECT_EQ(tracked(), std::make_pair(2, 0)) << "N's bins only";
     sys->clearDocuments();
     EXPECT_EQ(tracked(), std::make_pair(0, 0));
 }
@@ -352,10 +361,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnheldTarget,
                              return std::string(info.param.label);
                          });
 
-// A second bin of the same name left with no holder replaces the first's
-// note; the first, gone from memory meanwhile, keeps no role (at another
-// address; at the same one, the record is the second bin's).
-TEST_F(ContractTest, AnUnheldBinOfAnEarlierNoteTakesItsPlace) {
+// A second bin of the same name left with no holder: each keeps its role
+// while it is in memory, and the first, gone from memory behind the
+// library's back, keeps no role once a newcomer takes its address.
+TEST_F(ContractTest, AnUnheldBinOfTheSameNameLeavesTheFirstsRecordAlone) {
+    StandIn::Contract reuse = StandIn::contract();
+    reuse.reuse_addresses = true;
+    StandIn::setContract(reuse);
     ds::Document* referrer = sys->createDocument("Z");
     ASSERT_NE(referrer, nullptr);
     for (int round = 0; round < 2; ++round) {
@@ -366,11 +378,14 @@ TEST_F(ContractTest, AnUnheldBinOfAnEarlierNoteTakesItsPlace) {
         ASSERT_EQ(holders("A"), 0) << "round " << round;
         EXPECT_EQ(tracked(), std::make_pair(3, 0)) << "round " << round;
         if (round == 0)
-            OmBinUnMap("A", 0);  // behind the library's back
+            OmBinUnMap("A", 0);  // behind the library's back; the next A reuses it
     }
     sys->clearDocuments();
     EXPECT_EQ(tracked(), std::make_pair(1, 0)) << "the second A is still in memory";
-    OmBinUnMap("A", 0);
+    sys->createDocument("B");
+    EXPECT_EQ(tracked(), std::make_pair(3, 0));
+    ASSERT_NE(sys->createDocument("A"), nullptr) << "takes the unheld target back";
+    EXPECT_EQ(tracked(), std::make_pair(4, 0)) << "its target's record is the unheld one";
     sys->clearDocuments();
     EXPECT_EQ(tracked(), std::make_pair(0, 0));
 }

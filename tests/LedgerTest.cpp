@@ -1,7 +1,12 @@
-// The ledger's notes of bins left with no holder: a note stays while its
-// record is unheld and is the bin under the note's name, and never takes
-// a record that is held again.
+// The life of a ledger record, transition by transition, and the ledger
+// driven at random against a plain model of its rules.
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "DsLedger.h"
 #include "Fixture.h"
@@ -9,49 +14,321 @@
 namespace {
 
 namespace Ledger = ds::Ledger;
+using Role = Ledger::Role;
 
-class LedgerNotes : public PlatformTest {
+class LedgerLife : public PlatformTest {
 protected:
-    // A bin obtained as a target whose one hold was given back: unheld, its
-    // role kept. Returns the note's mark.
-    Ledger::Hold leaveUnheld(KsObjBin* bin) {
+    // Wraps `bin` as a Database of the library does: one holder, and the role.
+    static void wrap(KsObjBin* bin, Role role, const char* name) {
         Ledger::reserve(1);
-        Ledger::claim(bin, Ledger::Role::Target, "A");
-        const Ledger::Hold hold = Ledger::take(bin, "A");
-        EXPECT_TRUE(Ledger::giveBack(hold, bin));
-        const Ledger::Hold mark = Ledger::leftover(bin);
-        EXPECT_EQ(mark.bin, bin);
-        return mark;
+        ++bin->map_count;
+        Ledger::claim(bin, role, name);
+    }
+    static Ledger::Hold hold(KsObjBin* bin, const char* name) {
+        Ledger::reserve(1);
+        return Ledger::take(bin, name);
     }
     void TearDown() override {
-        KsObjBin* bin = StandIn::bin("A");
-        Ledger::unmap(bin, "A");
+        for (const std::string& name : StandIn::mappedBins())
+            Ledger::unmap(StandIn::bin(name), name.c_str());
+        EXPECT_EQ(Ledger::roles(), 0u);
+        EXPECT_EQ(Ledger::held(), 0u);
         PlatformTest::TearDown();
     }
 };
 
-TEST_F(LedgerNotes, StaysWhileItsBinIsUnderItsName) {
+TEST_F(LedgerLife, ObtainedKeepsTheRoleItWasFirstWrappedIn) {
     KsObjBin* bin = StandIn::mapBin("A");
-    const Ledger::Hold mark = leaveUnheld(bin);
-    EXPECT_TRUE(Ledger::unheldStays(mark, bin));
-    EXPECT_EQ(Ledger::roleOf(bin, "A"), Ledger::Role::Target);
+    EXPECT_EQ(Ledger::roleOf(bin, "A"), Role::None) << "gone";
+    wrap(bin, Role::Target, "A");
+    wrap(bin, Role::Buffer, "A");
+    EXPECT_EQ(Ledger::roleOf(bin, "A"), Role::Target);
+    EXPECT_EQ(Ledger::roles(), 1u);
 }
 
-TEST_F(LedgerNotes, ForgetsTheRoleOnceAnotherBinBearsItsName) {
+TEST_F(LedgerLife, HeldWithoutARoleGoesWithItsLastHold) {
     KsObjBin* bin = StandIn::mapBin("A");
-    const Ledger::Hold mark = leaveUnheld(bin);
-    EXPECT_FALSE(Ledger::unheldStays(mark, nullptr));
-    EXPECT_EQ(Ledger::roleOf(bin, "A"), Ledger::Role::None);
+    const Ledger::Hold first = hold(bin, "A");
+    const Ledger::Hold second = hold(bin, "A");
+    EXPECT_EQ(bin->map_count, 2);
+    EXPECT_TRUE(Ledger::tracked(bin));
+    EXPECT_TRUE(Ledger::giveBack(first, bin));
+    EXPECT_TRUE(Ledger::tracked(bin));
+    EXPECT_TRUE(Ledger::giveBack(second, bin));
+    EXPECT_FALSE(Ledger::tracked(bin)) << "held -> gone";
+    EXPECT_EQ(bin->map_count, 0);
 }
 
-TEST_F(LedgerNotes, NeverTakesARecordThatIsHeldAgain) {
+TEST_F(LedgerLife, UnheldKeepsItsRoleAndIsTakenBack) {
     KsObjBin* bin = StandIn::mapBin("A");
-    const Ledger::Hold mark = leaveUnheld(bin);
-    const Ledger::Hold again = Ledger::take(bin, "A");
-    EXPECT_FALSE(Ledger::unheldStays(mark, nullptr));
-    EXPECT_TRUE(Ledger::current(again, bin)) << "the record stays while it is held";
-    EXPECT_EQ(Ledger::roleOf(bin, "A"), Ledger::Role::Target);
+    wrap(bin, Role::Buffer, "A");
+    const Ledger::Hold reference = hold(bin, "A");
+    --bin->map_count;  // the Database goes elsewhere, its bin staying
+    EXPECT_TRUE(Ledger::giveBack(reference, bin));
+    ASSERT_EQ(bin->map_count, 0);
+    Ledger::forget(bin);  // what a rebuild does with its old entries
+    EXPECT_EQ(Ledger::roleOf(bin, "A"), Role::Buffer) << "unheld";
+    wrap(bin, Role::Target, "A");
+    EXPECT_EQ(Ledger::roleOf(bin, "A"), Role::Buffer) << "unheld -> obtained";
+    --bin->map_count;
+}
+
+TEST_F(LedgerLife, RenamedRecordKeepsItsRoleUnderTheNewName) {
+    KsObjBin* bin = StandIn::mapBin("A");
+    wrap(bin, Role::Buffer, "A");
+    StandIn::renameBin("A", "B");
+    Ledger::renamed(bin, "B");
+    EXPECT_EQ(Ledger::roleOf(bin, "B"), Role::Buffer);
+    --bin->map_count;
+}
+
+TEST_F(LedgerLife, RevivableHoldCountsAgainOnlyOnItsRecord) {
+    KsObjBin* bin = StandIn::mapBin("A");
+    wrap(bin, Role::Target, "A");
+    const Ledger::Hold reference = hold(bin, "A");
+    EXPECT_TRUE(Ledger::giveBack(reference, bin, true));
+    EXPECT_FALSE(Ledger::current(reference, bin)) << "given back for now";
+    const Ledger::Hold again = Ledger::retake(reference, bin, "A");
+    EXPECT_EQ(again.generation, reference.generation) << "revivable -> held";
+    EXPECT_TRUE(Ledger::current(again, bin));
+    EXPECT_EQ(bin->map_count, 2);
     EXPECT_TRUE(Ledger::giveBack(again, bin));
+
+    KsObjBin* other = StandIn::mapBin("B");
+    EXPECT_EQ(Ledger::retake(reference, other, "B").generation, 0u) << "another record";
+    EXPECT_EQ(other->map_count, 0);
+    --bin->map_count;
+}
+
+// Every way a record ends: its role and holds are gone, and a hold taken
+// before is stale, never given back on what is at the address now.
+struct EndCase {
+    const char* label;
+    void (*end)(KsObjBin*& bin);
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class RecordEnds : public LedgerLife, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(RecordEnds, RoleAndHoldsGo) {
+    KsObjBin* bin = StandIn::mapBin("A");
+    wrap(bin, Role::Target, "A");
+    const Ledger::Hold reference = hold(bin, "A");
+    GetParam().end(bin);
+    ASSERT_NE(bin, nullptr);
+    const int count = bin->map_count;
+    EXPECT_EQ(Ledger::roleOf(bin, "A"), Role::None);
+    EXPECT_FALSE(Ledger::current(reference, bin));
+    EXPECT_FALSE(Ledger::giveBack(reference, bin));
+    EXPECT_EQ(bin->map_count, count) << "a stale hold touches no count";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordEnds,
+    ::testing::Values(
+        EndCase{"UnmappedByTheLibrary",
+                [](KsObjBin*& bin) {
+                    Ledger::unmap(bin, "A");
+                    bin = StandIn::mapBin("A");
+                }},
+        EndCase{"ArrivedAtItsAddress",
+                [](KsObjBin*& bin) {
+                    bin->map_count = 0;
+                    Ledger::arrived(bin);
+                }},
+        EndCase{"CountBelowItsHolds", [](KsObjBin*& bin) { bin->map_count = 0; }}),
+    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.label); });
+
+// A record that holds nothing, looked up under another name than the one
+// the library gave it: a newcomer at its address.
+TEST_F(LedgerLife, UnheldRecordLookedUpUnderAnotherNameEnds) {
+    KsObjBin* bin = StandIn::mapBin("A");
+    wrap(bin, Role::Target, "A");
+    StandIn::renameBin("A", "Z");  // not by the library
+    EXPECT_EQ(Ledger::roleOf(bin, "Z"), Role::None);
+    --bin->map_count;
+}
+
+// A hold given back after its bin bore another name (renamed away) leaves
+// the record's role: only the bin's leaving memory ends it.
+TEST_F(LedgerLife, StaleHoldLeavesTheRoleOfARecordRenamedAway) {
+    KsObjBin* bin = StandIn::mapBin("A");
+    wrap(bin, Role::Target, "A");
+    const Ledger::Hold reference = hold(bin, "A");
+    StandIn::renameBin("A", "B");
+    Ledger::renamed(bin, "B");
+    EXPECT_FALSE(Ledger::giveBack(reference, nullptr)) << "nothing under the entry's name";
+    EXPECT_EQ(Ledger::roleOf(bin, "B"), Role::Target);
+    bin->map_count = 1;
+}
+
+// --- the ledger at random against a model -----------------------------------
+
+// The rules, stated on their own: a record is made by the first claim or
+// take; its role is the first claimed; it counts the holds taken and not
+// given back; it ends when the library unmaps its bin, when arrived() is
+// told of its address, when its bin's map_count falls below its holds, or
+// when, holding nothing, it is looked up under another name than the one
+// the library last gave it; a record with no role ends with its last hold.
+struct ModelRecord {
+    Role role = Role::None;
+    int holds = 0;
+    std::string name;
+};
+
+TEST_F(LedgerLife, AgreesWithAModelAtRandom) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    StandIn::Contract reuse = StandIn::contract();
+    reuse.reuse_addresses = true;  // newcomers at freed addresses
+    StandIn::setContract(reuse);
+
+    const std::vector<std::string> names = {"A", "B", "C", "D", "E", "F"};
+    std::map<std::string, KsObjBin*> bins;    // by the name it bears now
+    std::map<KsObjBin*, int> wraps;           // the Databases' share of map_count
+    std::map<KsObjBin*, ModelRecord> model;   // what the ledger must keep
+    std::vector<std::pair<Ledger::Hold, std::string>> holds;  // taken, with the entry's name
+    for (const std::string& name : names) {
+        bins[name] = StandIn::mapBin(name);
+        wraps[bins[name]] = 0;
+    }
+    auto pick = [&]() -> const std::string& { return names[random() % names.size()]; };
+    auto endRecord = [&](KsObjBin* bin) {
+        model.erase(bin);
+        for (auto& taken : holds)
+            if (taken.first.bin == bin)
+                taken.first.generation = 0;  // stale from now on: the test forgets it
+    };
+    // The newcomer rules, applied before a look-up under `name` (null: none).
+    auto looked = [&](KsObjBin* bin, const char* name) {
+        auto record = model.find(bin);
+        if (record == model.end())
+            return;
+        if (bin->map_count < record->second.holds ||
+            (record->second.holds == 0 && name && record->second.name != name))
+            endRecord(bin);
+    };
+
+    for (int step = 0; step < 4000; ++step) {
+        const std::string& name = pick();
+        KsObjBin* bin = bins[name];
+        SCOPED_TRACE("step " + std::to_string(step) + " on " + name);
+        switch (random() % 9) {
+        case 0: {  // wrap in a role
+            const Role role = random() % 2 ? Role::Buffer : Role::Target;
+            looked(bin, name.c_str());
+            ModelRecord& record = model[bin];
+            if (record.name.empty())
+                record.name = name;
+            if (record.role == Role::None)
+                record.role = role;
+            ++wraps[bin];
+            wrap(bin, role, name.c_str());
+            break;
+        }
+        case 1: {  // take a hold
+            looked(bin, name.c_str());
+            ModelRecord& record = model[bin];
+            if (record.name.empty())
+                record.name = name;
+            ++record.holds;
+            holds.emplace_back(hold(bin, name.c_str()), name);
+            break;
+        }
+        case 2: {  // give a hold back, found under its entry's name
+            if (holds.empty())
+                break;
+            const std::size_t which = random() % holds.size();
+            const auto taken = holds[which];
+            holds.erase(holds.begin() + static_cast<std::ptrdiff_t>(which));
+            auto found = bins.find(taken.second);
+            KsObjBin* under = found == bins.end() ? nullptr : found->second;
+            if (under == taken.first.bin && taken.first.generation != 0)
+                looked(under, nullptr);
+            auto record = model.find(taken.first.bin);
+            const bool current = taken.first.generation != 0 && under == taken.first.bin &&
+                                 record != model.end() && record->second.holds > 0;
+            EXPECT_EQ(Ledger::giveBack(taken.first, under), current);
+            if (record != model.end() && taken.first.generation != 0 &&
+                (current || under != taken.first.bin)) {
+                --record->second.holds;
+                if (record->second.holds <= 0 && record->second.role == Role::None)
+                    model.erase(record);
+            }
+            break;
+        }
+        case 3:  // a Database goes; at no holder the library unmaps
+            if (wraps[bin] == 0)
+                break;
+            --wraps[bin];
+            --bin->map_count;
+            if (bin->map_count <= 0) {
+                endRecord(bin);
+                for (auto& taken : holds)
+                    if (taken.first.bin == bin)
+                        taken.first.generation = 0;
+                Ledger::unmap(bin, name.c_str());
+                wraps.erase(bin);
+                bins[name] = StandIn::mapBin(name);
+                wraps[bins[name]] = 0;
+            }
+            break;
+        case 4: {  // the library renames a bin to a free name of the set
+            const std::string& to = pick();
+            if (to == name)
+                break;
+            std::swap(bins[name], bins[to]);
+            const std::string spare = "spare";
+            StandIn::renameBin(name, spare);
+            StandIn::renameBin(to, name);
+            StandIn::renameBin(spare, to);
+            for (const std::string* renamedName : {&name, &to}) {
+                KsObjBin* renamed = bins[*renamedName];
+                Ledger::renamed(renamed, renamedName->c_str());
+                if (model.count(renamed))
+                    model[renamed].name = *renamedName;
+            }
+            break;
+        }
+        case 5:  // the object manager makes a bin at a freed address
+            if (bin->map_count != 0)
+                break;
+            endRecord(bin);
+            for (auto& taken : holds)
+                if (taken.first.bin == bin)
+                    taken.first.generation = 0;
+            OmBinUnMap(name.c_str(), 0);
+            wraps.erase(bin);
+            bins[name] = StandIn::mapBin(name);
+            wraps[bins[name]] = 0;
+            Ledger::arrived(bins[name]);
+            model.erase(bins[name]);
+            break;
+        default: {  // read the role
+            looked(bin, name.c_str());
+            auto record = model.find(bin);
+            const Role expected = record == model.end() ? Role::None : record->second.role;
+            ASSERT_EQ(Ledger::roleOf(bin, name.c_str()), expected);
+            break;
+        }
+        }
+        std::size_t roles = 0;
+        std::size_t held = 0;
+        for (const auto& record : model) {
+            roles += record.second.role != Role::None;
+            held += record.second.holds > 0;
+        }
+        ASSERT_EQ(Ledger::roles(), roles);
+        ASSERT_EQ(Ledger::held(), held);
+    }
+    for (auto& taken : holds)
+        Ledger::giveBack(taken.first, bins.count(taken.second) ? bins[taken.second] : nullptr);
+    for (auto& entry : bins)
+        entry.second->map_count = 0;
 }
 
 }  // namespace

@@ -174,8 +174,12 @@ public:
         clearActions();
         ds::System* sys = ds::System::instance();
         sys->clearDocuments();
-        StandIn::reset();     // frees the bins left in memory behind the library's back
-        sys->clearDocuments();  // which forgets them
+        // Frees the bins left in memory behind the library's back; it may
+        // keep the roles of those it obtained until newcomers take their
+        // addresses.
+        for (const std::string& name : StandIn::mappedBins())
+            droppingBehindTheBack(StandIn::bin(name));
+        StandIn::reset();
         order_.clear();
         docs_.clear();
         listed.clear();
@@ -187,7 +191,6 @@ public:
         rebuilding_.clear();
         touched_.clear();
         left_unheld_.clear();
-        lost_records_ = 0;
         ds::Document& global = ds::Document::Global;
         global.getAllTransactions();
         for (int i = 0; i < ds::Variable::NameSize; ++i)
@@ -801,7 +804,10 @@ private:
     std::set<ds::Document*> rebuilding_;
     std::set<std::uint64_t> touched_;      // bins the library wrapped or held
     std::set<std::uint64_t> left_unheld_;  // may stay with map_count 0
-    std::size_t lost_records_ = 0;         // obtained bins dropped behind its back
+    // Obtained bins dropped behind the library's back, in the whole process,
+    // as the library's record of bins is: it may keep their roles until
+    // newcomers take their addresses.
+    static inline std::size_t lost_records_ = 0;
     int listing_ = 0;
     std::vector<ds::Document*> order_;
     std::map<ds::Document*, Doc> docs_;
