@@ -140,7 +140,7 @@ void DocumentImpl::release() {
     // memory is dropped, never given to a newcomer of the name.
     for (const auto& entry : referenced_bins) {
         KsObjBin* r = findBin(entry.first.c_str());
-        if (!Ledger::giveBack(entry.second.hold, r))
+        if (!Ledger::giveBack(entry.second.hold, r, false, entry.first.c_str()))
             continue;
         if (r->map_count == 0) {
             unmapBackup(r);

@@ -1,8 +1,10 @@
 // The library's own record of the bins it obtained and the reference holds it counts.
 #include "DsLedger.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "DsBinNames.h"
 #include "DsRecordTable.h"
@@ -21,10 +23,22 @@ struct Record {
     std::uint32_t generation = 0;  // a new one for every record made at an address
     std::int32_t holds = 0;        // reference holds counted in the bin's map_count
     Role role = Role::None;
+    bool unheld = false;           // left with no holder: its name is in `unheld`
 };
 
+// The name a record left with no holder was left under, so that a prune can
+// tell whether its bin is still there without reading the bin.
+struct UnheldName {
+    const KsObjBin* bin = nullptr;
+    char name[KELM_NAME_SIZE] = {};
+};
+
+// Room for an unheld name is kept for every record that holds, since each
+// may be left unheld by a pass that must not allocate.
 struct State {
     RecordTable<Record> records;
+    std::vector<UnheldName> unheld;
+    std::size_t holding = 0;  // records with holds > 0
     std::uint32_t last_generation = 0;
 };
 
@@ -48,8 +62,67 @@ std::uint32_t nextGeneration() noexcept {
     return ledger.last_generation;
 }
 
+UnheldName* unheldNameOf(const KsObjBin* bin) noexcept {
+    for (UnheldName& entry : state().unheld)
+        if (entry.bin == bin)
+            return &entry;
+    return nullptr;
+}
+
+void dropUnheldName(const KsObjBin* bin) noexcept {
+    std::vector<UnheldName>& unheld = state().unheld;
+    if (UnheldName* entry = unheldNameOf(bin)) {
+        *entry = unheld.back();
+        unheld.pop_back();
+    }
+}
+
+void copyName(const char* name, char (&into)[KELM_NAME_SIZE]) noexcept {
+    const void* end = std::memchr(name, '\0', KELM_NAME_SIZE - 1);
+    const std::size_t length =
+        end ? static_cast<std::size_t>(static_cast<const char*>(end) - name) : KELM_NAME_SIZE - 1;
+    std::memcpy(into, name, length);
+    into[length] = '\0';
+}
+
+void addHold(Record& record) noexcept {
+    if (record.holds++ == 0)
+        ++state().holding;
+}
+
+void dropHold(Record& record) noexcept {
+    if (--record.holds == 0)
+        --state().holding;
+}
+
 void erase(const KsObjBin* bin) noexcept {
+    Record* record = state().records.find(bin);
+    if (!record)
+        return;
+    if (record->unheld)
+        dropUnheldName(bin);
+    if (record->holds > 0)
+        --state().holding;
     state().records.erase(bin);
+}
+
+// A holder comes (again) to the record: it is no longer left unheld.
+void settle(Record& record, const KsObjBin* bin) noexcept {
+    if (record.unheld) {
+        record.unheld = false;
+        dropUnheldName(bin);
+    }
+}
+
+// Notes `record` as left with no holder under `name`, when there is room.
+void noteUnheld(Record& record, const KsObjBin* bin, const char* name) noexcept {
+    std::vector<UnheldName>& unheld = state().unheld;
+    if (record.unheld || unheld.size() == unheld.capacity())
+        return;  // no room reserved: the record stays until its bin is seen again
+    unheld.emplace_back();
+    unheld.back().bin = bin;
+    copyName(name, unheld.back().name);
+    record.unheld = true;
 }
 
 // The record kept for a bin in memory, or null. One that belongs to an
@@ -93,6 +166,10 @@ Record* currentRecord(const Hold& hold, KsObjBin* found) noexcept {
 
 void reserve(std::size_t records) {
     state().records.reserve(records);
+    State& ledger = state();
+    const std::size_t wanted = ledger.unheld.size() + ledger.holding + records;
+    if (ledger.unheld.capacity() < wanted)
+        ledger.unheld.reserve(std::max(wanted, 2 * ledger.unheld.capacity()));
 }
 
 Role roleOf(KsObjBin* bin, const char* binName) noexcept {
@@ -102,7 +179,10 @@ Role roleOf(KsObjBin* bin, const char* binName) noexcept {
 
 void claim(KsObjBin* bin, Role role, const char* binName) noexcept {
     Record* record = ensure(bin, binName);
-    if (record && record->role == Role::None)
+    if (!record)
+        return;
+    settle(*record, bin);
+    if (record->role == Role::None)
         record->role = role;
 }
 
@@ -111,15 +191,17 @@ bool tracked(KsObjBin* bin) noexcept {
 }
 
 void observe(KsObjBin* bin) noexcept {
-    valid(bin, nullptr);
+    if (Record* record = valid(bin, nullptr))
+        settle(*record, bin);  // a Database is about to hold it
 }
 
 Hold take(KsObjBin* bin, const char* binName) noexcept {
     Record* record = ensure(bin, binName);
     if (!record)
         return Hold();  // no room reserved: no hold is counted
+    settle(*record, bin);
     ++bin->map_count;
-    ++record->holds;
+    addHold(*record);
     return Hold{bin, record->generation};
 }
 
@@ -133,15 +215,16 @@ Hold retake(const Hold& hold, KsObjBin* found, const char* binName) noexcept {
     Record* record = valid(found, binName);
     if (!record || record->generation != hold.generation)
         return Hold{hold.bin, 0};
+    settle(*record, found);
     ++found->map_count;
-    ++record->holds;
+    addHold(*record);
     return hold;
 }
 
-bool giveBack(const Hold& hold, KsObjBin* found, bool keep) noexcept {
+bool giveBack(const Hold& hold, KsObjBin* found, bool keep, const char* entryName) noexcept {
     if (Record* record = currentRecord(hold, found)) {
         --found->map_count;
-        --record->holds;
+        dropHold(*record);
         if (!keep && record->holds <= 0 && record->role == Role::None)
             erase(found);
         return true;
@@ -151,9 +234,12 @@ bool giveBack(const Hold& hold, KsObjBin* found, bool keep) noexcept {
     // count; the record goes with its last hold only when it has no role,
     // since a name looked up says nothing of whether its bin is in memory.
     Record* record = state().records.find(hold.bin);
-    if (record && record->generation == hold.generation) {
-        --record->holds;
-        if (record->holds <= 0 && record->role == Role::None)
+    if (record && record->generation == hold.generation && record->holds > 0) {
+        dropHold(*record);
+        // With no hold left, and not under the entry's name, which is the
+        // name the library last gave it: gone, as prune() would find.
+        const bool gone = entryName && record->name_hash == hashOf(entryName);
+        if (record->holds <= 0 && (record->role == Role::None || gone))
             erase(hold.bin);
     }
     return false;
@@ -166,8 +252,38 @@ void forget(const KsObjBin* bin) noexcept {
 }
 
 void renamed(KsObjBin* bin, const char* binName) noexcept {
-    if (Record* record = state().records.find(bin))
-        record->name_hash = hashOf(binName);
+    Record* record = state().records.find(bin);
+    if (!record)
+        return;
+    record->name_hash = hashOf(binName);
+    if (record->unheld)
+        copyName(binName, unheldNameOf(bin)->name);
+}
+
+void leftUnheld(KsObjBin* bin) noexcept {
+    Record* record = state().records.find(bin);
+    if (record && record->holds == 0 && bin->map_count == 0)
+        noteUnheld(*record, bin, OmNameGet(bin));
+}
+
+void prune() noexcept {
+    std::vector<UnheldName>& unheld = state().unheld;
+    for (std::size_t i = 0; i < unheld.size();) {
+        const KsObjBin* bin = unheld[i].bin;
+        if (findBin(unheld[i].name) == bin) {
+            ++i;
+            continue;
+        }
+        const Record* record = state().records.find(bin);
+        if (record && record->unheld)
+            erase(bin);  // moves the last entry to i
+        else
+            dropUnheldName(bin);
+    }
+}
+
+std::size_t unheldRecords() noexcept {
+    return state().unheld.size();
 }
 
 void unmap(KsObjBin* bin, const char* binName) noexcept {
@@ -190,9 +306,7 @@ std::size_t roles() noexcept {
 }
 
 std::size_t held() noexcept {
-    std::size_t count = 0;
-    state().records.forEach([&](const KsObjBin*, const Record& record) { count += record.holds > 0; });
-    return count;
+    return state().holding;
 }
 
 }  // namespace Ledger

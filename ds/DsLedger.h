@@ -32,9 +32,13 @@ namespace Ds {
 /// | gone → obtained      | claim() when binding or a rename wraps the bin     |
 /// | gone → held          | take() by a rebuild, for a bin with no role        |
 /// | obtained ↔ held      | take() / giveBack() of a reference hold            |
-/// | obtained → unheld    | the last holder goes without unmap(): a release    |
-/// |                      | pass, or a rebuild that drops a modified bin       |
-/// | unheld → obtained    | claim() or take() on the bin taken from memory     |
+/// | obtained → unheld    | leftUnheld(): the last holder went without unmap() |
+/// |                      | (a release pass, a rebuild that drops a modified   |
+/// |                      | bin); the name it is left under is noted           |
+/// | unheld → obtained    | claim(), take(), retake() or observe() on the bin  |
+/// |                      | taken back from memory                             |
+/// | unheld → gone        | prune(): the bin is not under the name it was left |
+/// |                      | under (renames by the library follow it)           |
 /// | held → revivable     | a rebuild's lister renamed the bin away and threw: |
 /// |                      | the entry keeps the generation, the hold is stale  |
 /// | revivable → held     | retake() when the library gives the record the     |
@@ -45,10 +49,12 @@ namespace Ds {
 /// |                      | located, a map_count below the holds counted, or   |
 /// |                      | no hold and another name than the one last known   |
 ///
-/// A bin may leave memory behind the library's back; its record then stays
-/// until a newcomer is detected at its address, which is harmless, since
-/// every look-up that reads a role names the bin it found. Holds taken on a
-/// record that is gone are stale and are never given back on a newcomer.
+/// Nothing outside the ledger ends a record. A held or wrapped bin that
+/// leaves memory behind the library's back keeps its record until a
+/// newcomer is detected at its address or its last stale hold goes, which
+/// is harmless, since every look-up that reads a role names the bin it
+/// found. Holds taken on a record that is gone are stale and are never
+/// given back on a newcomer.
 namespace Ledger {
 
 enum class Role : unsigned char { None, Buffer, Target };
@@ -62,7 +68,8 @@ struct Hold {
 };
 
 /// Makes room for `records` more bins, so that claim() and take() cannot
-/// fail afterwards; may throw std::bad_alloc.
+/// fail afterwards, and for every record that holds to be left unheld; may
+/// throw std::bad_alloc.
 void reserve(std::size_t records = 1);
 /// The role the library obtained `bin` in; None for a bin it never wrapped.
 /// `binName` is the name the bin was found or made by.
@@ -83,11 +90,15 @@ bool current(const Hold& hold, KsObjBin* found) noexcept;
 /// Counts `hold` again in `found` after a giveBack(..., true), when `found`
 /// is still the record it was taken on; else returns a stale hold.
 Hold retake(const Hold& hold, KsObjBin* found, const char* binName) noexcept;
-/// Gives back `hold` when it is current for `found`: decrements map_count
-/// and returns true. A stale hold is dropped without touching any count and
-/// returns false. With `keep`, the record stays for a retake() even when it
-/// holds nothing any more; forget() drops it later.
-bool giveBack(const Hold& hold, KsObjBin* found, bool keep = false) noexcept;
+/// Gives back `hold` when it is current for `found`, the bin under the
+/// entry's name `entryName`: decrements map_count and returns true. A stale
+/// hold is dropped without touching any count and returns false; the record
+/// it leaves with no hold goes when it has no role, or when `entryName` is
+/// the name the library last gave its bin (the bin is not under it: gone).
+/// With `keep`, the record stays for a retake() even when it holds nothing
+/// any more; forget() drops it later.
+bool giveBack(const Hold& hold, KsObjBin* found, bool keep = false,
+              const char* entryName = nullptr) noexcept;
 /// Drops the record of `bin` when it has neither a role nor a hold. The
 /// pointer is only compared, never read.
 void forget(const KsObjBin* bin) noexcept;
@@ -100,6 +111,17 @@ void unmap(KsObjBin* bin, const char* binName) noexcept;
 /// Forgets what was kept at the address of `bin`, which the object manager
 /// has just made or located: whatever record is there was an earlier bin's.
 void arrived(const KsObjBin* bin) noexcept;
+/// Notes that `bin`, in memory, has just been left with no holder (its
+/// map_count is 0 and the library does not unmap it): its record, and the
+/// role in it, stays while the bin does. Never allocates: reserve() keeps
+/// room for every record that holds.
+void leftUnheld(KsObjBin* bin) noexcept;
+/// Forgets the records left unheld whose bin is no longer in memory under
+/// the name the library last gave it: it left memory, or a newcomer bears
+/// its name. A record that a Database or a hold took again is not unheld.
+void prune() noexcept;
+/// The records left unheld (for tests).
+std::size_t unheldRecords() noexcept;
 /// Brings the record of `bin` into the cache ahead of a change to it; a
 /// hint only (the pointer is hashed, never read).
 void prefetch(const KsObjBin* bin) noexcept;

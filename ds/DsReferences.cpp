@@ -139,7 +139,7 @@ public:
             Ledger::Hold& hold = entry.second.hold;
             if (!hold.bin)
                 continue;
-            if (Ledger::giveBack(hold, findBin(entry.first.c_str()), true))
+            if (Ledger::giveBack(hold, findBin(entry.first.c_str()), true, entry.first.c_str()))
                 entry.second.given_back = true;
             else
                 hold.generation = 0;  // stale already
@@ -179,7 +179,8 @@ public:
         for (auto& entry : d_.referenced_bins) {
             Reference& reference = entry.second;
             if (!reference.given_back && reference.hold.bin && reference.hold.generation != 0 &&
-                !Ledger::giveBack(reference.hold, findBin(entry.first.c_str()), true))
+                !Ledger::giveBack(reference.hold, findBin(entry.first.c_str()), true,
+                                  entry.first.c_str()))
                 reference.hold.generation = 0;
             reference.given_back = false;
         }
@@ -211,8 +212,12 @@ void releaseReferences(DocumentImpl& d) {
         return;
     // Nothing is unmapped here: a bin whose last hold went stays in memory
     // with no holder, and the ledger keeps its role while it is there.
-    for (const auto& entry : d.referenced_bins)
-        Ledger::giveBack(entry.second.hold, findBin(entry.first.c_str()));
+    for (const auto& entry : d.referenced_bins) {
+        KsObjBin* found = findBin(entry.first.c_str());
+        if (Ledger::giveBack(entry.second.hold, found, false, entry.first.c_str()) &&
+            found->map_count == 0)
+            Ledger::leftUnheld(found);
+    }
     d.referenced_bins.clear();
 }
 
@@ -296,6 +301,8 @@ void rebuildReferences(DocumentImpl& d) {
         KsObjBin* bin = findBin(entry.first.c_str());
         if (bin && unheldAndClean(bin))
             Ledger::unmap(bin, OmNameGet(bin));
+        else if (bin && bin->map_count == 0)
+            Ledger::leftUnheld(bin);
     }
 
     d.referenced_bins.swap(fresh);

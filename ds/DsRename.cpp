@@ -216,7 +216,8 @@ void DocumentImpl::holdAsOwnTarget(KsObjBin* target) noexcept {
         Reference& reference = entry.second;
         if (reference.hold.bin != target || reference.given_back)
             continue;
-        if (Ledger::giveBack(reference.hold, findBin(entry.first.c_str()), rebuilding))
+        if (Ledger::giveBack(reference.hold, findBin(entry.first.c_str()), rebuilding,
+                             entry.first.c_str()))
             reference.hold = Ledger::Hold();
     }
 }

@@ -296,6 +296,7 @@ bool System::clearDocuments() {
     }
     impl->documents.shrink();
     impl->slots.trim();
+    Ledger::prune();
     return true;
 }
 

@@ -2,7 +2,8 @@
 // and the exhaustive sequence check: documents named like another's backup
 // or session bin, 255-byte names and longer ones that cut to them,
 // references to other documents' targets and backups, bins that leave
-// memory behind the library's back and newcomers of their names.
+// memory behind the library's back and newcomers of their names, bins left
+// with no holder and taken back, Databases the host keeps of its own.
 #pragma once
 
 #include <functional>
@@ -115,6 +116,32 @@ inline void drop(SystemModel& model, const std::string& name) {
     }
 }
 
+/// Leaves the bin `bin` of a new document `document` in memory with no
+/// holder: Z (made when it is not listed) references it, the document goes,
+/// and Z's release pass gives the last hold back.
+inline void leaveUnheld(SystemModel& model, const char* document, const std::string& bin) {
+    if (!model.findListed("Z"))
+        model.create("Z");
+    if (!model.findListed(document))
+        model.create(document);
+    references(model, "Z", {bin});
+    model.remove(document);
+    releaseReferences(model, "Z");
+}
+
+/// `document`, its target shared with a Database of the host for the
+/// length of the rename, renames itself to `to`: handed over, it takes the
+/// bin in memory of that name unless it may not.
+inline void renameShared(SystemModel& model, const char* document, const std::string& to) {
+    ds::Document* d = model.findListed(document);
+    if (!d || !d->targetDatabase())
+        return;
+    model.hostWrap(d->targetDatabase()->name());
+    const std::size_t kept = model.hostDatabases() - 1;
+    model.renameListed(document, to.c_str());
+    model.hostUnwrap(kept);
+}
+
 }  // namespace sequence_ops
 
 /// The alphabet of the exhaustive check. Documents: A, B, Z (the one that
@@ -214,6 +241,28 @@ inline const std::vector<SequenceOp>& sequenceAlphabet() {
         {"drop A", [](SystemModel& m) { drop(m, "A"); }},
         {"clear",
          [](SystemModel&) { SystemModel::call([] { ds::System::instance()->clearDocuments(); }); }},
+        {"A's session bin is left with no holder",
+         [](SystemModel& m) { leaveUnheld(m, "A", StandIn::sessionName("A")); }},
+        {"A's target is left with no holder", [](SystemModel& m) { leaveUnheld(m, "A", "A"); }},
+        {"create A, taking back what it finds, and rename it C",
+         [](SystemModel& m) {
+             create(m, "A");
+             rename(m, "A", "C");
+         }},
+        {"create A, taking back what it finds, and rename it to B's session bin",
+         [](SystemModel& m) {
+             create(m, "A");
+             rename(m, "A", StandIn::sessionName("B"));
+         }},
+        {"B, its target shared, renames itself to C's session bin",
+         [](SystemModel& m) { renameShared(m, "B", StandIn::sessionName("C")); }},
+        {"the host keeps a Database of A's buffer bin",
+         [](SystemModel& m) {
+             ds::Document* d = m.findListed("A");
+             m.hostWrap(d && d->bufferDatabase() ? d->bufferDatabase()->name()
+                                                 : StandIn::sessionName("A"));
+         }},
+        {"the host deletes its first Database", [](SystemModel& m) { m.hostUnwrap(0); }},
     };
     return ops;
 }
@@ -245,7 +294,10 @@ inline std::string runSequence(SystemModel& model, const std::vector<int>& seque
                    ":\n" + problems;
     }
     SystemModel::call([] { ds::System::instance()->clearDocuments(); });
-    std::string problems = model.violations() + heldAfterClear();
+    std::string problems = model.violations();
+    while (model.hostDatabases() != 0)
+        model.hostUnwrap(0);
+    problems += heldAfterClear();
     return problems.empty() ? problems : "after the final clear:\n" + problems;
 }
 

@@ -6,9 +6,10 @@
 // identity of the bin record it was made on (the stand-in's serial number,
 // never reused), and checks the rules after every operation, whatever the
 // library decided:
-//  - every Database's bin is in memory under its name;
+//  - every Database's bin is in memory under its name, also the host's own;
 //  - every mapped bin's map_count equals its holders: each live document's
-//    buffer and target Database wrapping it, and each entry whose name the
+//    buffer and target Database wrapping it, each Database the host made
+//    itself, and each entry whose name the
 //    very record it was made on still bears, unless that record is the
 //    entry's document's own target at that moment;
 //  - every buffer bin is a session bin and no target bin is one, as the
@@ -18,8 +19,8 @@
 //  - no bin the library obtained or held stays in memory with map_count 0,
 //    but for a release pass that gave back its last hold and a rebuild that
 //    dropped it while it or its root was modified;
-//  - the registry lists exactly the live documents, in creation order, and
-//    finds each by its name;
+//  - the registry lists exactly the live documents, in creation order (read
+//    in order and out of order), and finds each by its name;
 //  - KgOm and KgOg are null or point at live records;
 //  - names, referenced-modified answers, the lister's array and error
 //    reporting are what they should be.
@@ -33,6 +34,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -172,13 +174,13 @@ public:
     /// Deletes every document, resets the stand-in and starts the system.
     void reset() {
         clearActions();
+        host_databases_.clear();
         ds::System* sys = ds::System::instance();
         sys->clearDocuments();
         // Frees the bins left in memory behind the library's back; it may
-        // keep the roles of those it obtained until newcomers take their
+        // keep the roles of any it obtained until newcomers take their
         // addresses.
-        for (const std::string& name : StandIn::mappedBins())
-            droppingBehindTheBack(StandIn::bin(name));
+        lost_records_ += StandIn::mappedBins().size();
         StandIn::reset();
         order_.clear();
         docs_.clear();
@@ -252,7 +254,9 @@ public:
     /// entries made on this very record whose name it still bears, but for
     /// an entry of the document whose own target it is now.
     int holdersOf(const KsObjBin* bin) const {
-        int n = 0;
+        int n = static_cast<int>(std::count_if(
+            host_databases_.begin(), host_databases_.end(),
+            [bin](const std::unique_ptr<ds::Database>& db) { return db->object() == bin; }));
         for (ds::Document* d : order_) {
             n += binOf(d->bufferDatabase()) == bin;
             n += binOf(d->targetDatabase()) == bin;
@@ -305,11 +309,31 @@ public:
                });
     }
 
-    /// Whether a Database of a live document wraps the bin.
+    /// Whether a Database of a live document, or one of the host's own,
+    /// wraps the bin.
     bool wrapped(const KsObjBin* bin) const {
         return wrappedAs(bin, &ds::Document::bufferDatabase) ||
-               wrappedAs(bin, &ds::Document::targetDatabase);
+               wrappedAs(bin, &ds::Document::targetDatabase) ||
+               std::any_of(host_databases_.begin(), host_databases_.end(),
+                           [bin](const std::unique_ptr<ds::Database>& db) { return db->object() == bin; });
     }
+
+    /// The host wraps the bin in memory of that name in a Database of its
+    /// own, which holds it until the host deletes it.
+    void hostWrap(const std::string& name) {
+        if (KsObjBin* bin = StandIn::bin(name)) {
+            host_databases_.push_back(std::make_unique<ds::Database>(bin));
+            touched_.insert(StandIn::serial(bin));
+        }
+    }
+    /// The host deletes one of its Databases (by its index, wrapped round).
+    void hostUnwrap(std::size_t index) {
+        if (host_databases_.empty())
+            return;
+        host_databases_.erase(host_databases_.begin() +
+                              static_cast<std::ptrdiff_t>(index % host_databases_.size()));
+    }
+    std::size_t hostDatabases() const { return host_databases_.size(); }
 
     // --- operations, with their predicted results ---------------------------
 
@@ -605,9 +629,29 @@ public:
         // The registry lists exactly the live documents, in order.
         if (sys->count() != static_cast<int>(order_.size()))
             out << "count() is " << sys->count() << ", the model lists " << order_.size() << "\n";
-        for (int i = 0; i < sys->count() && i < static_cast<int>(order_.size()); ++i)
-            if (sys->documentAt(i) != order_[static_cast<std::size_t>(i)])
-                out << "documentAt(" << i << ") is not the model's document\n";
+        // documentAt in order, and out of order: backwards, and by a stride
+        // that jumps across the registry's blocks.
+        const int listedCount = static_cast<int>(order_.size());
+        if (sys->count() == listedCount) {
+            for (int i = 0; i < listedCount; ++i)
+                if (sys->documentAt(i) != order_[static_cast<std::size_t>(i)])
+                    out << "documentAt(" << i << ") is not the model's document\n";
+            for (int i = listedCount - 1; i >= 0; --i)
+                if (sys->documentAt(i) != order_[static_cast<std::size_t>(i)])
+                    out << "documentAt(" << i << ") backwards is not the model's document\n";
+            for (int step = 0, i = 0; step < listedCount; ++step, i = (i + 7) % listedCount)
+                if (sys->documentAt(i) != order_[static_cast<std::size_t>(i)])
+                    out << "documentAt(" << i << ") by a stride is not the model's document\n";
+        }
+        if (sys->documentAt(listedCount) != nullptr || sys->documentAt(-1) != nullptr)
+            out << "documentAt outside the list is not null\n";
+        for (const auto& db : host_databases_) {
+            KsObjBin* bin = db->object();
+            const auto mappedNames = StandIn::mappedBins();
+            if (std::none_of(mappedNames.begin(), mappedNames.end(),
+                             [bin](const std::string& name) { return StandIn::bin(name) == bin; }))
+                out << "a Database of the host wraps a bin that is not in memory\n";
+        }
 
         // Names and the referenced-modified answer.
         for (ds::Document* d : order_) {
@@ -802,6 +846,7 @@ private:
     std::vector<boost::signals2::connection> conns_;
     std::vector<Frame> frames_;
     std::set<ds::Document*> rebuilding_;
+    std::vector<std::unique_ptr<ds::Database>> host_databases_;  // the host's own
     std::set<std::uint64_t> touched_;      // bins the library wrapped or held
     std::set<std::uint64_t> left_unheld_;  // may stay with map_count 0
     // Obtained bins dropped behind the library's back, in the whole process,
