@@ -2,11 +2,11 @@
 # exits non-zero (exactly STATUS, when given) and its output holds
 # EXPECTED: when EXPECTED is rule names separated by commas, the rules with
 # a failure line ("FAIL <rule>:") are exactly those, and those of
-# EXPECTED_ADVERSARIAL besides where the environment sets
-# DS_STANDIN_ADVERSARIAL=1 (the stand-in's adversarial settings); else the
-# text itself.
+# EXPECTED_UNLESS_NOTED besides, each unless the output holds its note line
+# ("note <rule>:": the run found nothing of it to check, as when no freed
+# address comes back); else the text itself.
 #   cmake -DPROGRAM=... [-DEMULATOR=...] [-DARGS=a;b] [-DSTATUS=n] -DEXPECTED=...
-#         [-DEXPECTED_ADVERSARIAL=...] -P ExpectFailure.cmake
+#         [-DEXPECTED_UNLESS_NOTED=...] -P ExpectFailure.cmake
 cmake_minimum_required(VERSION 3.25)  # a script has no project's policies: if(IN_LIST) needs them
 if(NOT PROGRAM OR NOT EXPECTED)
     message(FATAL_ERROR "ExpectFailure.cmake needs PROGRAM and EXPECTED")
@@ -29,9 +29,15 @@ if(NOT EXPECTED MATCHES "^[a-z0-9-]+(,[a-z0-9-]+)*$")
     return()
 endif()
 set(expected_list "${EXPECTED}")
-if(EXPECTED_ADVERSARIAL AND "$ENV{DS_STANDIN_ADVERSARIAL}" STREQUAL "1")
-    string(APPEND expected_list ",${EXPECTED_ADVERSARIAL}")
-endif()
+string(REPLACE "," ";" unless_noted "${EXPECTED_UNLESS_NOTED}")
+foreach(rule IN LISTS unless_noted)
+    string(FIND "\n${output}" "\nnote ${rule}:" noted)
+    if(noted EQUAL -1)
+        string(APPEND expected_list ",${rule}")
+    else()
+        message("${rule} found nothing to check: its failure is not expected")
+    endif()
+endforeach()
 string(REPLACE "," ";" expected_rules "${expected_list}")
 # The rules of the failure lines, each once: a line begins with "FAIL ".
 string(REGEX MATCHALL "\nFAIL [a-z0-9-]+:" fail_lines "\n${output}")
