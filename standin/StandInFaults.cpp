@@ -44,6 +44,7 @@ constexpr Named kFaults[] = {
     {"backup-name-stale", Fault::BackupNameStale},
     {"session-name-varies", Fault::SessionNameVaries},
     {"globals-moved", Fault::GlobalsMoved},
+    {"kgog-moved", Fault::KgOgMoved},
     {"file-close-detaches", Fault::FileCloseDetaches},
     {"reuse-keeps-count", Fault::ReuseKeepsCount},
     {"strcpy-unterminated", Fault::StrCpyUnterminated},

@@ -34,6 +34,7 @@ enum class Fault {
     BackupNameStale,          ///< "backup-name-stale": the backup name is the one made, not borne
     SessionNameVaries,        ///< "session-name-varies": the session name avoids a bin in memory
     GlobalsMoved,             ///< "globals-moved": OmDocXnlListDelete makes its record KgOm
+    KgOgMoved,                ///< "kgog-moved": OmDocXnlListDelete makes its record KgOg
     FileCloseDetaches,        ///< "file-close-detaches": OmBinFileClose takes the bin out of the table
     ReuseKeepsCount,          ///< "reuse-keeps-count": a freed record comes back with its map_count
     // The core library.

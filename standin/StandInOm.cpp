@@ -777,6 +777,8 @@ int KELM_CDECL OmDocXnlListDelete(KsObjDoc* doc) {
     touch(doc);
     if (StandInFaults::on(StandInFaults::Fault::GlobalsMoved))
         KgOm = doc;
+    if (StandInFaults::on(StandInFaults::Fault::KgOgMoved))
+        KgOg = doc;
     ++om().xnl_deletes;
     return 0;
 }

@@ -31,25 +31,26 @@ constexpr std::size_t kHuge = std::size_t(2) << 20;
 constexpr std::size_t kGuard = 4096;
 constexpr std::size_t kRaw = kTable + 2 * kHuge;
 
-// What smaps says of the mapping that starts at `begin`: its huge pages
-// (kB) and whether it carries the huge-page advice.
+// What smaps says of the mapping that holds `address`: its huge pages (kB)
+// and whether it carries the huge-page advice.
 struct MappingFacts {
     bool found = false;
     long huge_kb = 0;
     bool advised = false;
 };
 
-MappingFacts factsOf(const void* begin) {
-    char start[32];
-    std::snprintf(start, sizeof start, "%lx-", static_cast<unsigned long>(
-                                                   reinterpret_cast<std::uintptr_t>(begin)));
+MappingFacts factsAt(const void* address) {
+    const unsigned long wanted =
+        static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(address));
     std::ifstream smaps("/proc/self/smaps");
     MappingFacts facts;
     std::string line;
     bool inside = false;
     while (std::getline(smaps, line)) {
-        if (line.rfind(start, 0) == 0) {
-            inside = facts.found = true;
+        unsigned long start = 0;
+        unsigned long end = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &start, &end) == 2) {
+            inside = facts.found = start <= wanted && wanted < end;
             continue;
         }
         if (!inside)
@@ -111,7 +112,7 @@ TEST(LargeTable, MemoryBackedBySmallPagesIsCollapsed) {
     ASSERT_NE(table.begin(), nullptr);
     std::memset(table.begin(), 1, kTable);  // as heap memory handed out again
     ds::adviseLargeTable(table.begin(), kTable);
-    const MappingFacts facts = factsOf(table.begin());
+    const MappingFacts facts = factsAt(table.begin());
     ASSERT_TRUE(facts.found);
     if (facts.huge_kb == 0)
         GTEST_SKIP() << "the kernel collapsed nothing (it needs Linux 6.1 and a free huge page)";
@@ -119,13 +120,16 @@ TEST(LargeTable, MemoryBackedBySmallPagesIsCollapsed) {
 }
 
 // Whether a table's memory carries the advice afterwards, whatever the
-// kernel makes of a collapse: advice outlives the table on heap memory.
+// kernel makes of a collapse: advice outlives the table on heap memory. The
+// table starts `offset` bytes into a mapping of its own; the bytes just
+// beside it never carry the advice.
 struct AdviceCase {
     const char* name;
+    std::size_t offset;
     std::size_t bytes;
-    std::size_t resident;     // bytes written before the advice
-    bool host_refused;        // the host advised against huge pages first
-    bool advised;
+    std::size_t resident;  // bytes written past the table's first huge page before the advice
+    bool host_refused;     // the host advised against huge pages first
+    bool advised;          // the table's first whole huge page
 };
 
 void PrintTo(const AdviceCase& sample, std::ostream* out) { *out << sample.name; }
@@ -136,28 +140,48 @@ TEST_P(LargeTableAdvice, OnlyMemoryMappedAfreshKeepsAdvice) {
     const AdviceCase& sample = GetParam();
     if (!hugePagesOffered())
         GTEST_SKIP() << "no huge pages here (or under valgrind)";
-    Mapping table;
-    ASSERT_NE(table.begin(), nullptr);
+    ASSERT_LE(sample.offset + sample.bytes, kTable);
+    Mapping mapping;
+    ASSERT_NE(mapping.begin(), nullptr);
     if (sample.host_refused) {
-        ASSERT_EQ(madvise(table.begin(), kTable, MADV_NOHUGEPAGE), 0);
+        ASSERT_EQ(madvise(mapping.begin(), kTable, MADV_NOHUGEPAGE), 0);
     }
-    // Written past the first huge page, so that the page lies in what is advised.
+    char* const table = mapping.begin() + sample.offset;
+    char* const first_whole = mapping.begin() + (sample.offset + kHuge - 1) / kHuge * kHuge;
     if (sample.resident)
-        std::memset(table.begin() + kHuge, 1, sample.resident);
-    ds::adviseLargeTable(table.begin(), sample.bytes);
-    const MappingFacts facts = factsOf(table.begin());
-    ASSERT_TRUE(facts.found);
-    EXPECT_EQ(facts.advised, sample.advised);
+        std::memset(first_whole + kHuge, 1, sample.resident);
+    ds::adviseLargeTable(table, sample.bytes);
+    const MappingFacts inside = factsAt(first_whole);
+    ASSERT_TRUE(inside.found);
+    EXPECT_EQ(inside.advised, sample.advised) << "the table's first whole huge page";
+    if (sample.offset != 0) {
+        EXPECT_FALSE(factsAt(table - 1).advised) << "the byte before the table";
+    }
+    if (sample.offset + sample.bytes < kTable) {
+        EXPECT_FALSE(factsAt(table + sample.bytes).advised) << "the byte after the table";
+    }
 }
+
+constexpr std::size_t kMegabyte = std::size_t(1) << 20;
+constexpr std::size_t kThreshold = 32 * kMegabyte;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LargeTableAdvice,
     ::testing::Values(
-        AdviceCase{"MappedAfresh", kTable, 0, false, true},
-        AdviceCase{"AllResident", kTable, kTable - kHuge, false, false},
-        AdviceCase{"OnePageResident", kTable, 1, false, false},
-        AdviceCase{"ResidentAndRefusedByTheHost", kTable, kTable - kHuge, true, false},
-        AdviceCase{"UnderThirtyTwoMegabytes", (std::size_t(32) << 20) - 1, 0, false, false}),
+        AdviceCase{"MappedAfresh", 0, kTable, 0, false, true},
+        AdviceCase{"AllResident", 0, kTable, kTable - kHuge, false, false},
+        AdviceCase{"OnePageResident", 0, kTable, 1, false, false},
+        AdviceCase{"ResidentAndRefusedByTheHost", 0, kTable, kTable - kHuge, true, false},
+        AdviceCase{"UnderThirtyTwoMegabytes", 0, kThreshold - 1, 0, false, false},
+        AdviceCase{"ExactlyThirtyTwoMegabytes", 0, kThreshold, 0, false, true},
+        // Ends 100 bytes into a small page inside a huge page: only whole
+        // huge pages are advised, so the range's end is rounded down.
+        AdviceCase{"EndsInsideAHugePage", 0, kThreshold + kMegabyte + 100, 0, false, true},
+        // Starts inside a huge page: its start is rounded up.
+        AdviceCase{"StartsInsideAHugePage", kMegabyte + 100, kThreshold + kMegabyte, 0, false,
+                   true},
+        AdviceCase{"ExactlyThirtyTwoMegabytesStartingInsideAHugePage", kMegabyte + 100,
+                   kThreshold, 0, false, true}),
     [](const ::testing::TestParamInfo<AdviceCase>& info) { return std::string(info.param.name); });
 
 #else

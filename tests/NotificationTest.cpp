@@ -86,6 +86,71 @@ TEST_F(Notification, AListenerThatCreatesADocumentNests) {
     EXPECT_EQ(sys->activeDocument(), before);
 }
 
+// The slot of a pair's second signal hears its document while the first
+// has none, and when a listener of the first connects it then: a signal's
+// emptiness is read only right before it is emitted. In clear's case the
+// listener connects the slot during the first pair (A's).
+TEST_F(Notification, TheSecondSignalsSlotHearsItsDocument) {
+    enum Op { Create, Delete, Clear };
+    struct Case {
+        const char* what;
+        Op op;
+        Signal ds::System::*first;
+        Signal ds::System::*second;
+        bool connected_by_first;  // otherwise connected beforehand, the first has no slot
+        Strings heard;            // what the second signal's slot saw
+    };
+    const Case cases[] = {
+        {"create, connected by documentCreated", Create, &ds::System::documentCreated,
+         &ds::System::documentAdded, true, {"B current"}},
+        {"delete, connected by documentRemoving", Delete, &ds::System::documentRemoving,
+         &ds::System::documentDeleting, true, {"B current"}},
+        {"clear, connected by documentRemoving", Clear, &ds::System::documentRemoving,
+         &ds::System::documentDeleting, true, {"A current", "B current"}},
+        {"create, documentAdded alone", Create, &ds::System::documentCreated,
+         &ds::System::documentAdded, false, {"B current"}},
+        {"delete, documentDeleting alone", Delete, &ds::System::documentRemoving,
+         &ds::System::documentDeleting, false, {"B current"}},
+        {"clear, documentDeleting alone", Clear, &ds::System::documentRemoving,
+         &ds::System::documentDeleting, false, {"A current", "B current"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.op != Create)
+            createAll({"A", "B"});
+        Strings heard;
+        const auto hear = [&](ds::Document* doc) {
+            heard.push_back(std::string(doc->name()) +
+                            (sys->activeDocument() == doc ? " current" : ""));
+        };
+        boost::signals2::scoped_connection late;
+        boost::signals2::scoped_connection connecting;
+        if (c.connected_by_first) {
+            connecting = (sys->*c.first).connect([&](ds::Document*) {
+                if (!late.connected())
+                    late = (sys->*c.second).connect(hear);
+            });
+        } else {
+            late = (sys->*c.second).connect(hear);
+        }
+        switch (c.op) {
+        case Create:
+            EXPECT_NE(sys->createDocument("B"), nullptr);
+            break;
+        case Delete:
+            EXPECT_TRUE(sys->deleteDocument("B"));
+            break;
+        case Clear:
+            EXPECT_TRUE(sys->clearDocuments());
+            break;
+        }
+        EXPECT_EQ(heard, c.heard);
+        connecting.disconnect();
+        late.disconnect();
+        sys->clearDocuments();
+    }
+}
+
 // A listener on one signal throws for document B. Documents A and C are
 // listed first (in create's case B is then created, after C); C is current.
 TEST_F(Notification, AThrowingListenerEndsTheOperation) {
