@@ -57,6 +57,19 @@ inline const std::vector<PoolName>& namePool() {
     return pool;
 }
 
+/// Names at the edges of the registry's name index: as long as its inline
+/// storage (16 bytes) and one byte either side, as long as a word (8) and
+/// one byte either side, sharing their first eight bytes, a case twin at
+/// the inline length, and a name that extends another across that length.
+inline const std::vector<std::string>& boundaryPool() {
+    static const std::vector<std::string> pool = {
+        "Bracket",          "Bracket1",         "Bracket12",         "Bracket1234567",
+        "Bracket12345678",  "Bracket123456789", "bRACKET12345678",   "Bracket12345679",
+        "Bracket123456789A", "Bracket1234567Z",
+    };
+    return pool;
+}
+
 /// The pool index of a label; ends the program on an unknown one (a seed
 /// written with a typo).
 inline std::size_t poolIndex(const char* label) {
@@ -113,6 +126,10 @@ enum class Op : std::uint8_t {
     Queries,
     Directory,
     Accessors,
+    // Appended, so that the committed corpus decodes as it did.
+    HostWrap,
+    HostUnwrap,
+    Boundary,
 };
 
 /// The operations with their weights: the name-colliding ones are frequent.
@@ -128,7 +145,8 @@ inline const std::vector<Op>& opTable() {
             {Op::Modified, 1},     {Op::TargIdx, 1},   {Op::Listener, 2},
             {Op::Slots, 1},        {Op::Named, 1},     {Op::Flags, 1},
             {Op::Transactions, 1}, {Op::Queries, 1},   {Op::Directory, 1},
-            {Op::Accessors, 1},
+            {Op::Accessors, 1},    {Op::HostWrap, 2},  {Op::HostUnwrap, 1},
+            {Op::Boundary, 3},
         };
         std::vector<Op> ops;
         for (const auto& entry : weights)

@@ -86,9 +86,10 @@ public:
     }
     SeedWriter& targIdx(int value) { return op(Op::TargIdx).range(value, -1, 2); }
     /// kind: 0 none, 1 throws, 2 creates n, 3 deletes n, 4 deletes the
-    /// announced document, 5 clears; signal: 0 created, 1 added, 2 removing, 3 deleting.
+    /// announced document, 5 clears, 6 renames it n, 7 releases (n null) or
+    /// rebuilds its references; signal: 0 created, 1 added, 2 removing, 3 deleting.
     SeedWriter& listener(int kind, int signal, NameArg n) {
-        return op(Op::Listener).name(n).range(kind, 0, 5).range(signal, 0, 3);
+        return op(Op::Listener).name(n).range(kind, 0, 7).range(signal, 0, 3);
     }
     /// kind: 0 set, 1 clear, 2 write through the reference.
     SeedWriter& slot(const char* doc, int slot, int value, int kind) {
@@ -123,6 +124,16 @@ public:
         return op(Op::Directory).name(dir).choice(append);
     }
     SeedWriter& accessors(const char* doc) { return op(Op::Accessors).document(doc); }
+    SeedWriter& hostWrap(NameArg n) { return op(Op::HostWrap).name(n); }
+    SeedWriter& hostUnwrap(int index) { return op(Op::HostUnwrap).range(index, 0, 3); }
+    /// action: 0 create, 1 delete, 2 rename (registry), 3 rename (document);
+    /// names by their index in boundaryPool().
+    SeedWriter& boundary(int first, int second, int action) {
+        return op(Op::Boundary)
+            .byte(static_cast<std::size_t>(first))
+            .byte(static_cast<std::size_t>(second))
+            .range(action, 0, 3);
+    }
 
     /// The input: the choices in the order FuzzedDataProvider reads
     /// integers, from the last byte backwards.
@@ -274,6 +285,64 @@ inline std::vector<Seed> seeds() {
                                      .renameDirect("A", sessionOf("B"))
                                      .release(kFirst)
                                      .remove(lit("A.bak")));
+
+    // Z references Y's session bin, Y goes and Z releases: the bin stays
+    // with no holder. A new Y takes it back and is renamed W; a second bin
+    // is left under Y's session name; A, its target shared with the host,
+    // must not be renamed onto W's session bin.
+    {
+        SeedWriter unheldTakenBack;
+        auto leaveUnheld = [&] {
+            unheldTakenBack.create(Y).references("Z", {sessionOf("Y")}).remove(Y).release("Z");
+        };
+        unheldTakenBack.create(Z);
+        leaveUnheld();
+        unheldTakenBack.create(Y).renameListed(Y, X);
+        leaveUnheld();
+        unheldTakenBack.create(A)
+            .hostWrap(targetOf("A"))
+            .renameListed(A, sessionOf("X"))
+            .hostUnwrap(0)
+            .clear();
+        add("unheld-taken-back-renamed-then-another-left", unheldTakenBack);
+    }
+    // The same with a target: a document later named like its session bin
+    // must not take it as a buffer.
+    {
+        SeedWriter unheldTarget;
+        auto leaveUnheld = [&] {
+            unheldTarget.create(Y).references("Z", {Y}).remove(Y).release("Z");
+        };
+        unheldTarget.create(Z);
+        leaveUnheld();
+        unheldTarget.create(Y).renameListed(Y, sessionOf("B")).hostWrap(sessionOf("B"));
+        leaveUnheld();
+        unheldTarget.clear().create(B).hostUnwrap(0);
+        add("unheld-target-taken-back-then-another-left", unheldTarget);
+    }
+    // Names as long as the inline storage and either side of it.
+    add("boundary-names", SeedWriter()
+                              .boundary(4, 0, 0)
+                              .boundary(5, 0, 0)
+                              .boundary(6, 0, 0)
+                              .boundary(3, 0, 0)
+                              .boundary(4, 7, 2)
+                              .boundary(7, 4, 3)
+                              .boundary(5, 8, 2)
+                              .boundary(4, 0, 1)
+                              .boundary(9, 0, 0)
+                              .boundary(8, 0, 1));
+    // Listeners that rename and update what they are told of.
+    add("listeners-rename-and-update", SeedWriter()
+                                           .create(Z)
+                                           .mapFree(B)
+                                           .list({B})
+                                           .listener(7, 0, B)
+                                           .listener(6, 1, C)
+                                           .create(A)
+                                           .listener(7, 2, lit("null"))
+                                           .remove(C)
+                                           .query(A, 0));
 
     // The rest of the system.
     add("general-listeners", SeedWriter()

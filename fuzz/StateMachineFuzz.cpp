@@ -3,10 +3,12 @@
 // over a small alphabet of names that collide across roles (documents named
 // like another's backup or session bin, cut names, referenced targets, bins
 // that leave memory and newcomers of their names), besides the rest of the
-// system (listeners that throw or re-enter, the current and global record,
-// variables, flags, transactions, queries, directories, lister modes,
-// update with any pass bits), and checks the model's invariants after
-// every operation and that nothing stays held after clearDocuments.
+// system (listeners that throw, re-enter, rename and update, the current
+// and global record, variables, flags, transactions, queries, directories,
+// lister modes, update with any pass bits, Databases the host keeps, names
+// at the name index's length boundaries), and checks the model's
+// invariants after every operation and that nothing stays held after
+// clearDocuments.
 //
 // Every operation reads a fixed run of choices whatever the state, so that
 // the seed writer can encode scenarios blind. Built without assertions:
@@ -287,9 +289,25 @@ private:
             return [this, n](ds::Document*) { m_.remove(n.c_str()); };
         case 4:
             return [this](ds::Document* d) { m_.remove(d->name()); };
-        default:
+        case 5:
             return [](ds::Document*) {
                 SystemModel::call([] { ds::System::instance()->clearDocuments(); });
+            };
+        case 6:
+            return [this, n](ds::Document* d) { m_.rename(d, n.c_str()); };
+        default:
+            // Releases or rebuilds the announced document's references while
+            // it is current, as a listener that refreshes it does.
+            return [this, n](ds::Document* d) {
+                KsObjDoc* saved = KgOm;
+                KgOm = d->object();
+                try {
+                    m_.update(d, n.null ? ds::Document::UpdateRelease : ds::Document::UpdateRebuild);
+                } catch (...) {
+                    KgOm = saved;
+                    throw;
+                }
+                KgOm = saved;
             };
         }
     }
@@ -545,7 +563,7 @@ private:
         }
         case Op::Listener: {
             Name n = name();
-            const int kind = range(0, 5);
+            const int kind = range(0, 7);
             const int signal = range(0, 3);
             note("listener %d on signal %d (name %s)", kind, signal, shown(n).c_str());
             auto act = action(n, kind);
@@ -596,7 +614,52 @@ private:
         case Op::Accessors:
             accessors();
             break;
+        case Op::HostWrap: {
+            Name n = name();
+            note("the host wraps bin %s in a Database of its own", shown(n).c_str());
+            if (!n.null)
+                m_.hostWrap(Proof::tableKey(n.text));
+            break;
         }
+        case Op::HostUnwrap: {
+            const int index = range(0, 3);
+            note("the host deletes its Database %d of %zu", index, m_.hostDatabases());
+            m_.hostUnwrap(static_cast<std::size_t>(index));
+            break;
+        }
+        case Op::Boundary:
+            boundaryNames();
+            break;
+        }
+    }
+
+    // Names at the edges of the name index: create, delete, rename through
+    // either path, and look up by a case twin.
+    void boundaryNames() {
+        const auto& pool = Fuzz::boundaryPool();
+        const std::string& first = pool[pick(pool.size())];
+        const std::string& second = pool[pick(pool.size())];
+        const int action = range(0, 3);
+        note("boundary %s %s %s", action == 0 ? "create" : action == 1 ? "delete" : "rename",
+             first.c_str(), second.c_str());
+        switch (action) {
+        case 0:
+            capped([&] { m_.create(first.c_str()); });
+            break;
+        case 1:
+            m_.remove(first.c_str());
+            break;
+        case 2:
+            m_.renameListed(first.c_str(), second.c_str());
+            break;
+        default:
+            if (ds::Document* d = m_.findListed(first.c_str()))
+                m_.rename(d, second.c_str());
+            break;
+        }
+        for (const std::string& probe : pool)
+            m_.expect(sys()->document(probe.c_str()) == m_.findListed(probe.c_str()),
+                      "document(name) is wrong at a boundary length");
     }
 
     SystemModel::Doc& stateOf(ds::Document* d) {

@@ -354,6 +354,7 @@ public:
         const bool bufferRefused = sessionBearer && !StandIn::isSession(sessionBearer);
         const bool targetRefused = (nameBearer && StandIn::isSession(nameBearer)) ||
                                    (!bufferRefused && session == tableKey(name));
+        const unsigned long renamesBefore = renames_;
         ds::Document* d = call([&] { return sys->createDocument(arg); });
         if (depth_ > 0)  // the registry may refuse calls from listeners
             return live(d) ? d : nullptr;
@@ -366,7 +367,8 @@ public:
         if (d) {
             expect(live(d), "createDocument returned a document that is not live");
             if (live(d))
-                expect(docs_.at(d).name == filePart(arg), "a new document has the wrong name");
+                expect(docs_.at(d).name == filePart(arg) || renames_ != renamesBefore,
+                       "a new document has the wrong name");  // unless a listener renamed it
             if (live(d) && (d->bufferDatabase() != nullptr) == bufferRefused)
                 problems_.push_back(bufferRefused
                                         ? "a new document took an ordinary bin as its buffer"
@@ -506,6 +508,8 @@ public:
     /// rename moves the name, and the own target's reference entry follows
     /// the target renamed in place, or holds the target handed over.
     void renamed(const RenameBefore& before, bool accepted) {
+        if (accepted)
+            ++renames_;
         ds::Document* d = before.doc;
         if (!d || !live(d))
             return;
@@ -847,6 +851,7 @@ private:
     std::vector<Frame> frames_;
     std::set<ds::Document*> rebuilding_;
     std::vector<std::unique_ptr<ds::Database>> host_databases_;  // the host's own
+    unsigned long renames_ = 0;  // renames accepted
     std::set<std::uint64_t> touched_;      // bins the library wrapped or held
     std::set<std::uint64_t> left_unheld_;  // may stay with map_count 0
     // Obtained bins dropped behind the library's back, in the whole process,
