@@ -386,8 +386,11 @@ const char* Document::referencedBin(int index, bool* held) const {
     if (index < 0 || index >= referencedCount())
         return nullptr;
     auto entry = std::next(impl->referenced_bins.begin(), index);
+    // A hold a running rebuild gave back for now is not counted, whoever
+    // else holds the bin.
     if (held)
-        *held = Ledger::current(entry->second.hold, findBin(entry->first.c_str()));
+        *held = !entry->second.given_back &&
+                Ledger::current(entry->second.hold, findBin(entry->first.c_str()));
     return entry->first.c_str();
 }
 

@@ -318,6 +318,101 @@ INSTANTIATE_TEST_SUITE_P(
                       NameComesBack{"ItsOwnDocumentsBuffer", "A", "A", true}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// Revived once, an entry holds once: a later rebuild whose lister renames
+// the bin away and back gives nothing again to the entry it gave back.
+TEST_F(ActingCallbacks, ARevivedEntryIsNotRevivedTwice) {
+    ds::Document* referrer = sys->createDocument("Z");
+    ASSERT_TRUE(referrer && sys->createDocument("A"));
+    references(referrer, {"A"});
+    setActingLister([&] { sys->renameDocument("A", "C"); }, {}, true);
+    rebuild(referrer);
+    ASSERT_TRUE(sys->renameDocument("C", "A"));
+    ASSERT_EQ(holders("A"), 2) << "revived";
+
+    setActingLister(
+        [&] {
+            ASSERT_TRUE(sys->renameDocument("A", "C"));
+            ASSERT_TRUE(sys->renameDocument("C", "A"));
+        },
+        {"A"}, false);
+    rebuild(referrer);
+    StandIn::removeLister();
+    EXPECT_EQ(holders("A"), 2) << "A's Database and the one hold of the new entry";
+    ASSERT_TRUE(sys->deleteDocument("A"));
+    EXPECT_EQ(holders("A"), 1);
+    expectNothingLeftAfterClear();
+}
+
+// An entry whose record has become the document's own target when the name
+// comes back is not counted: the own target is never a reference.
+TEST_F(ActingCallbacks, ARevivableEntryOnTheOwnTargetIsNotCounted) {
+    ds::Document* referrer = sys->createDocument("Z");
+    ASSERT_TRUE(referrer);
+    auto referenced = std::make_unique<ds::Document>("A");  // the host's own
+    references(referrer, {"A"});
+    setActingLister([&] { ASSERT_TRUE(referenced->rename("C")); }, {}, true);
+    rebuild(referrer);
+    StandIn::removeLister();
+    KsObjBin* record = StandIn::bin("C");
+    ASSERT_NE(record, nullptr);
+    // Both of Z's bins shared: its buffer keeps its name (the host document's
+    // holds C's session name), its target is handed over.
+    auto shareBuffer = std::make_unique<ds::Database>(referrer->bufferDatabase()->object());
+    auto shareTarget = std::make_unique<ds::Database>(referrer->targetDatabase()->object());
+    ASSERT_TRUE(referrer->rename("C")) << "handed over onto the host document's target";
+    shareTarget.reset();
+    shareBuffer.reset();
+    ASSERT_EQ(referrer->targetDatabase()->object(), record);
+    referenced.reset();
+    ASSERT_EQ(record->map_count, 1) << "Z's target alone";
+    ASSERT_TRUE(sys->renameDocument("C", "A")) << "renamed in place: the entry's name again";
+    EXPECT_EQ(StandIn::bin("A"), record);
+    EXPECT_EQ(record->map_count, 1) << "its own target, not a reference too";
+    expectNothingLeftAfterClear();
+}
+
+// A rebuild takes a hold on every listed bin, also the one that brings the
+// library's record of bins to its load limit: rebuilds of 1 to 40 bins.
+TEST_F(ActingCallbacks, EveryNewBinOfARebuildIsHeldAtEveryTableSize) {
+    for (int bins = 1; bins <= 40; ++bins) {
+        ds::Document* referrer = sys->createDocument("Z");
+        ASSERT_TRUE(referrer);
+        Names names;
+        for (int i = 0; i < bins; ++i) {
+            names.push_back("Free" + std::to_string(i));
+            StandIn::mapBin(names.back());
+        }
+        references(referrer, names);
+        for (const std::string& name : names)
+            ASSERT_EQ(holders(name), 1) << name << " of " << bins;
+        expectNothingLeftAfterClear();
+    }
+}
+
+// While a rebuild asks the application, the holds it gave back for now are
+// not the document's: a lister asking referencedBin() is told so, also
+// when another document holds the same bin.
+TEST_F(ActingCallbacks, ReferencedBinDuringTheRebuildTellsTheHoldsGivenBack) {
+    ds::Document* referrer = sys->createDocument("Z");
+    ds::Document* other = sys->createDocument("Y");
+    ASSERT_TRUE(referrer && other && sys->createDocument("A"));
+    references(referrer, {"A"});
+    references(other, {"A"});
+    bool held = true;
+    setActingLister(
+        [&] {
+            ASSERT_STREQ(referrer->referencedBin(0, &held), "A");
+        },
+        {"A"}, false);
+    rebuild(referrer);
+    StandIn::removeLister();
+    EXPECT_FALSE(held) << "given back for now";
+    referrer->referencedBin(0, &held);
+    EXPECT_TRUE(held) << "taken again by the rebuild";
+    EXPECT_EQ(holders("A"), 3);
+    expectNothingLeftAfterClear();
+}
+
 // --- a lister that renames its own document ------------------------------------
 
 TEST_F(ActingCallbacks, ListerRenamingItsDocumentLeavesTheSharedTargetExact) {
