@@ -165,6 +165,95 @@ TEST_F(LedgerLife, StaleHoldLeavesTheRoleOfARecordRenamedAway) {
     bin->map_count = 1;
 }
 
+// A record left with no holder: noted under the name it was left under,
+// kept while its bin is there under that name or another the library gave
+// it, taken back by a new holder, and pruned once its bin has gone.
+class UnheldRecord : public LedgerLife {
+protected:
+    // A target whose only holder, a reference, went without an unmap.
+    KsObjBin* leaveUnheld(const char* name) {
+        KsObjBin* bin = StandIn::mapBin(name);
+        wrap(bin, Role::Target, name);
+        const Ledger::Hold reference = hold(bin, name);
+        --bin->map_count;  // the Database goes, its bin staying
+        EXPECT_TRUE(Ledger::giveBack(reference, bin));
+        Ledger::leftUnheld(bin);
+        return bin;
+    }
+};
+
+TEST_F(UnheldRecord, StaysWhileItsBinIsThere) {
+    KsObjBin* bin = leaveUnheld("A");
+    EXPECT_EQ(Ledger::unheldRecords(), 1u);
+    Ledger::prune();
+    EXPECT_EQ(Ledger::roleOf(bin, "A"), Role::Target);
+    StandIn::renameBin("A", "B");
+    Ledger::renamed(bin, "B");  // the library's rename follows it
+    Ledger::prune();
+    EXPECT_EQ(Ledger::roleOf(bin, "B"), Role::Target);
+}
+
+TEST_F(UnheldRecord, GoesWithItsBinAndItsNoteToo) {
+    using End = void (*)(KsObjBin*);
+    const std::pair<const char*, End> ends[] = {
+        {"left memory behind the library's back, then pruned",
+         [](KsObjBin*) {
+             OmBinUnMap("A", 0);
+             Ledger::prune();
+         }},
+        {"unmapped by the library", [](KsObjBin* bin) { Ledger::unmap(bin, "A"); }},
+        {"a newcomer arrived at its address",
+         [](KsObjBin* bin) {
+             Ledger::arrived(bin);
+             Ledger::unmap(bin, "A");
+         }},
+    };
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.first);
+        end.second(leaveUnheld("A"));
+        EXPECT_EQ(Ledger::roles(), 0u);
+        EXPECT_EQ(Ledger::unheldRecords(), 0u);
+    }
+}
+
+TEST_F(UnheldRecord, TakenBackIsNoLongerUnheld) {
+    using TakeBack = void (*)(KsObjBin*);
+    const TakeBack takeBacks[] = {
+        [](KsObjBin* bin) { wrap(bin, Role::Buffer, "A"); },
+        [](KsObjBin* bin) { hold(bin, "A"); },
+        [](KsObjBin* bin) {
+            Ledger::observe(bin);  // a Database the host makes
+            ++bin->map_count;
+        },
+    };
+    for (TakeBack takeBack : takeBacks) {
+        KsObjBin* bin = leaveUnheld("A");
+        takeBack(bin);
+        EXPECT_EQ(Ledger::unheldRecords(), 0u);
+        StandIn::renameBin("A", "B");  // not by the library: the name is no proof
+        Ledger::prune();
+        EXPECT_EQ(Ledger::roles(), 1u) << "a holder has it: never pruned";
+        bin->map_count = 0;
+        Ledger::unmap(bin, "B");
+    }
+}
+
+TEST_F(UnheldRecord, EveryRecordThatHoldsHasRoomToBeLeftUnheld) {
+    std::vector<std::pair<KsObjBin*, Ledger::Hold>> held;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "Bin" + std::to_string(i);
+        KsObjBin* bin = StandIn::mapBin(name);
+        wrap(bin, Role::Target, name.c_str());
+        --bin->map_count;
+        held.emplace_back(bin, hold(bin, name.c_str()));
+    }
+    for (auto& entry : held) {
+        EXPECT_TRUE(Ledger::giveBack(entry.second, entry.first));
+        Ledger::leftUnheld(entry.first);  // never allocates
+    }
+    EXPECT_EQ(Ledger::unheldRecords(), held.size());
+}
+
 // --- the ledger at random against a model -----------------------------------
 
 // The rules, stated on their own: a record is made by the first claim or
@@ -173,10 +262,15 @@ TEST_F(LedgerLife, StaleHoldLeavesTheRoleOfARecordRenamedAway) {
 // told of its address, when its bin's map_count falls below its holds, or
 // when, holding nothing, it is looked up under another name than the one
 // the library last gave it; a record with no role ends with its last hold.
+// A record left with no holder is noted under its name (renames by the
+// library follow it) until a holder comes back; a prune ends the noted
+// records whose bin is not under that name.
 struct ModelRecord {
     Role role = Role::None;
     int holds = 0;
     std::string name;
+    bool unheld = false;      // left with no holder, noted under `unheld_name`
+    std::string unheld_name;
 };
 
 TEST_F(LedgerLife, AgreesWithAModelAtRandom) {
@@ -217,7 +311,7 @@ TEST_F(LedgerLife, AgreesWithAModelAtRandom) {
         const std::string& name = pick();
         KsObjBin* bin = bins[name];
         SCOPED_TRACE("step " + std::to_string(step) + " on " + name);
-        switch (random() % 9) {
+        switch (random() % 11) {
         case 0: {  // wrap in a role
             const Role role = random() % 2 ? Role::Buffer : Role::Target;
             looked(bin, name.c_str());
@@ -226,6 +320,7 @@ TEST_F(LedgerLife, AgreesWithAModelAtRandom) {
                 record.name = name;
             if (record.role == Role::None)
                 record.role = role;
+            record.unheld = false;
             ++wraps[bin];
             wrap(bin, role, name.c_str());
             break;
@@ -236,6 +331,7 @@ TEST_F(LedgerLife, AgreesWithAModelAtRandom) {
             if (record.name.empty())
                 record.name = name;
             ++record.holds;
+            record.unheld = false;
             holds.emplace_back(hold(bin, name.c_str()), name);
             break;
         }
@@ -256,8 +352,14 @@ TEST_F(LedgerLife, AgreesWithAModelAtRandom) {
             if (record != model.end() && taken.first.generation != 0 &&
                 (current || under != taken.first.bin)) {
                 --record->second.holds;
-                if (record->second.holds <= 0 && record->second.role == Role::None)
+                if (record->second.holds <= 0 && record->second.role == Role::None) {
                     model.erase(record);
+                } else if (current && under->map_count == 0) {
+                    // As a release pass does: the bin stays with no holder.
+                    record->second.unheld = true;
+                    record->second.unheld_name = taken.second;
+                    Ledger::leftUnheld(under);
+                }
             }
             break;
         }
@@ -289,8 +391,10 @@ TEST_F(LedgerLife, AgreesWithAModelAtRandom) {
             for (const std::string* renamedName : {&name, &to}) {
                 KsObjBin* renamed = bins[*renamedName];
                 Ledger::renamed(renamed, renamedName->c_str());
-                if (model.count(renamed))
+                if (model.count(renamed)) {
                     model[renamed].name = *renamedName;
+                    model[renamed].unheld_name = *renamedName;
+                }
             }
             break;
         }
@@ -308,6 +412,32 @@ TEST_F(LedgerLife, AgreesWithAModelAtRandom) {
             Ledger::arrived(bins[name]);
             model.erase(bins[name]);
             break;
+        case 6: {  // left with no holder
+            auto record = model.find(bin);
+            if (bin->map_count != 0 || record == model.end())
+                break;
+            if (!record->second.unheld && record->second.holds == 0) {
+                record->second.unheld = true;
+                record->second.unheld_name = name;
+            }
+            Ledger::leftUnheld(bin);
+            break;
+        }
+        case 7:  // prune: the unheld records whose bin is not under their name go
+            for (auto record = model.begin(); record != model.end();) {
+                auto bearer = bins.find(record->second.unheld_name);
+                if (record->second.unheld &&
+                    (bearer == bins.end() || bearer->second != record->first)) {
+                    for (auto& taken : holds)
+                        if (taken.first.bin == record->first)
+                            taken.first.generation = 0;
+                    record = model.erase(record);
+                } else {
+                    ++record;
+                }
+            }
+            Ledger::prune();
+            break;
         default: {  // read the role
             looked(bin, name.c_str());
             auto record = model.find(bin);
@@ -322,8 +452,12 @@ TEST_F(LedgerLife, AgreesWithAModelAtRandom) {
             roles += record.second.role != Role::None;
             held += record.second.holds > 0;
         }
+        std::size_t unheld = 0;
+        for (const auto& record : model)
+            unheld += record.second.unheld;
         ASSERT_EQ(Ledger::roles(), roles);
         ASSERT_EQ(Ledger::held(), held);
+        ASSERT_EQ(Ledger::unheldRecords(), unheld);
     }
     for (auto& taken : holds)
         Ledger::giveBack(taken.first, bins.count(taken.second) ? bins[taken.second] : nullptr);
