@@ -1,14 +1,23 @@
-# Runs the layout record's program (under EMULATOR when cross-built) and compares its output with RECORD.
-#   cmake -DPROGRAM=... [-DEMULATOR=...] -DRECORD=... -P CompareLayout.cmake
-# With the environment variable DS_ABI_UPDATE=1 it writes RECORD instead.
+# Writes the layout record of this build and compares it with RECORD: the program's sizes, then the header's vtables and enumerators.
+#   cmake -DPROGRAM=... [-DEMULATOR=...] -DHEADER_RECORD=header-record.sh -DDUMP=... -DOBJECT=...
+#         -DOBJDUMP=... -DRECORD=... [-DCHECK_ONLY=1] -P CompareLayout.cmake
+# With the environment variable DS_ABI_UPDATE=1 it writes RECORD instead,
+# unless CHECK_ONLY is set (the checks of this check compare doctored
+# headers with the committed record and must never write it).
 cmake_policy(VERSION 3.25)
-execute_process(COMMAND ${EMULATOR} ${PROGRAM} OUTPUT_VARIABLE _current RESULT_VARIABLE _status)
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} OUTPUT_VARIABLE _sizes RESULT_VARIABLE _status)
 if(NOT _status EQUAL 0)
     message(FATAL_ERROR "abi.layout: ${PROGRAM} failed (${_status})")
 endif()
 # A Windows program writes CR LF.
-string(REPLACE "\r" "" _current "${_current}")
-if("$ENV{DS_ABI_UPDATE}" STREQUAL "1")
+string(REPLACE "\r" "" _sizes "${_sizes}")
+execute_process(COMMAND sh ${HEADER_RECORD} ${DUMP} ${OBJECT} ${OBJDUMP}
+                OUTPUT_VARIABLE _header RESULT_VARIABLE _status)
+if(NOT _status EQUAL 0)
+    message(FATAL_ERROR "abi.layout: ${HEADER_RECORD} failed (${_status})")
+endif()
+set(_current "${_sizes}${_header}")
+if("$ENV{DS_ABI_UPDATE}" STREQUAL "1" AND NOT CHECK_ONLY)
     file(WRITE ${RECORD} "${_current}")
     message(STATUS "abi.layout: recorded ${RECORD}")
     return()
@@ -18,6 +27,8 @@ if(NOT EXISTS ${RECORD})
 endif()
 file(READ ${RECORD} _recorded)
 if(NOT _current STREQUAL _recorded)
+    # The lines either side lacks; the same lines in another order (slots or
+    # enumerators moved) show as the first line that differs.
     string(REPLACE "\n" ";" _current_lines "${_current}")
     string(REPLACE "\n" ";" _recorded_lines "${_recorded}")
     set(_report "")
@@ -31,6 +42,23 @@ if(NOT _current STREQUAL _recorded)
             string(APPEND _report "\n  + ${_line}")
         endif()
     endforeach()
+    if(_report STREQUAL "")
+        list(LENGTH _recorded_lines _recorded_count)
+        list(LENGTH _current_lines _current_count)
+        set(_index 0)
+        while(_index LESS _recorded_count AND _index LESS _current_count)
+            list(GET _recorded_lines ${_index} _was)
+            list(GET _current_lines ${_index} _is)
+            if(NOT _was STREQUAL _is)
+                string(APPEND _report "\n  line ${_index}: - ${_was}\n  line ${_index}: + ${_is}")
+                break()
+            endif()
+            math(EXPR _index "${_index} + 1")
+        endwhile()
+        if(_report STREQUAL "")
+            string(APPEND _report "\n  the same lines, ${_recorded_count} recorded and ${_current_count} built")
+        endif()
+    endif()
     message(FATAL_ERROR "abi.layout: the header's layout or constants differ from ${RECORD} "
                         "(- recorded, + built):${_report}\nAn incompatible change: raise SOVERSION "
                         "and record again (DS_ABI_UPDATE=1), in the same commit.")

@@ -1,0 +1,70 @@
+#!/bin/sh
+# Writes the vtables and enumerators of the public header as the compiler sees them, for the layout record.
+#   header-record.sh CLASS_DUMP OBJECT OBJDUMP
+# CLASS_DUMP is what -fdump-lang-class wrote for abi/HeaderRecord.cpp and
+# OBJECT the object it was compiled to, with its debug information. The
+# lines are those of the library's own classes (namespace TALVOR::KELM::Ds
+# and the template Impl), with the namespace left out:
+#   vtable CLASS slot N ENTRY    every slot, in order, as the target lays it out
+#   enum ENUM size N             the size of every enum
+#   enum ENUM NAME VALUE         every enumerator, in declaration order
+set -eu
+dump=$1 object=$2 objdump=$3
+fail() { echo "abi (header record): $*" >&2; exit 1; }
+[ -s "$dump" ] || fail "no class dump $dump"
+own='^(TALVOR::KELM::Ds::|Impl<)'
+# A block "Vtable for CLASS", a line "NAME: N entries", then one line
+# "OFFSET (int (*)(...))ENTRY" per slot up to a blank line.
+awk -v own="$own" '
+    function short(text) { gsub(/TALVOR::KELM::Ds::/, "", text); return text }
+    /^Vtable for / { name = substr($0, 12); on = name ~ own; slot = -1; seen++; next }
+    on && slot < 0 && / entries$/ { slot = 0; next }
+    on && slot >= 0 && NF == 0 { on = 0; next }
+    on && slot >= 0 {
+        entry = $0
+        sub(/^[0-9]+[ \t]+/, "", entry)
+        sub(/^\(int \(\*\)\(\.\.\.\)\)/, "", entry)
+        printf "vtable %s slot %d %s\n", short(name), slot++, short(entry)
+    }
+    END { if (!seen) exit 1 }' "$dump" || fail "$dump holds no vtable"
+# The debug information: one entry per line "<DEPTH><OFFSET>: Abbrev Number:
+# N (DW_TAG_...)", its attributes on the lines after it. An enumerator's
+# scope is the names of the entries above it.
+info=$("$objdump" --dwarf=info "$object") || fail "$objdump could not read $object"
+printf '%s\n' "$info" | awk -v own="$own" '
+    function field(line) {
+        sub(/^[^:]*:[ \t]*/, "", line)
+        sub(/^\(indirect [^)]*\):[ \t]*/, "", line)
+        return line
+    }
+    # Called at the first enumerator of the enum at depth d, its attributes read.
+    function opened(d,   scope, i) {
+        scope = ""
+        for (i = 1; i < d; i++)
+            if (tags[i] ~ /^DW_TAG_(namespace|class_type|structure_type|union_type)$/ && names[i] != "")
+                scope = scope names[i] "::"
+        scope = scope names[d]
+        printing[d] = scope ~ own && !(scope in done)
+        if (!printing[d]) return
+        done[scope] = 1
+        enums[d] = scope
+        gsub(/TALVOR::KELM::Ds::/, "", enums[d])
+        printf "enum %s size %s\n", enums[d], sizes[d]
+        count++
+    }
+    /^ *<[0-9]+><[0-9a-f]+>: Abbrev Number:/ {
+        depth = substr($1, 2) + 0
+        tag = ($NF ~ /^\(DW_TAG_/) ? substr($NF, 2, length($NF) - 2) : ""
+        tags[depth] = tag; names[depth] = ""; sizes[depth] = ""; printing[depth] = 0; first[depth] = 1
+        if (tag == "DW_TAG_enumerator" && tags[depth - 1] == "DW_TAG_enumeration_type" && first[depth - 1]) {
+            first[depth - 1] = 0
+            opened(depth - 1)
+        }
+        next
+    }
+    $2 == "DW_AT_name" { names[depth] = field($0); next }
+    $2 == "DW_AT_byte_size" { sizes[depth] = field($0); next }
+    $2 == "DW_AT_const_value" && tag == "DW_TAG_enumerator" && printing[depth - 1] {
+        printf "enum %s %s %s\n", enums[depth - 1], names[depth], field($0)
+    }
+    END { if (!count) exit 1 }' || fail "the debug information of $object holds no enum of the library"
