@@ -4,6 +4,7 @@
 #   virtual-inserted       a virtual function declared before ~Database()
 #   enumerators-swapped    Variable::Name3 and Name4 in each other's place
 #   function-added         an exported function, with the minor version raised
+#   patch-raised           the patch version raised, nothing else
 # Each fails here if the text it changes is gone from the header, so that a
 # check of the check never passes by comparing an unchanged header.
 cmake_policy(VERSION 3.25)
@@ -30,6 +31,12 @@ elseif(CHANGE STREQUAL "function-added")
     replace("\n#define DS_VERSION_MINOR ${CMAKE_MATCH_1}\n" "\n#define DS_VERSION_MINOR ${_minor}\n")
     replace("DS_API int libraryVersion() noexcept;\n"
             "DS_API int libraryVersion() noexcept;\n/// Added for the checks of the ABI checks.\nDS_API int abiCheckAdded() noexcept;\n")
+elseif(CHANGE STREQUAL "patch-raised")
+    if(NOT _text MATCHES "\n#define DS_VERSION_PATCH ([0-9]+)\n")
+        message(FATAL_ERROR "DoctorHeader: ${CHANGE}: the header defines no DS_VERSION_PATCH")
+    endif()
+    math(EXPR _patch "${CMAKE_MATCH_1} + 1")
+    replace("\n#define DS_VERSION_PATCH ${CMAKE_MATCH_1}\n" "\n#define DS_VERSION_PATCH ${_patch}\n")
 else()
     message(FATAL_ERROR "DoctorHeader: no change ${CHANGE}")
 endif()
