@@ -73,6 +73,17 @@ expect record-version-changed "$lib" "$version" "is recorded with 0.9.0"
 fresh record-version-of-a-patch
 sed -i "s/^ \($released@Base\) .*/ \1 $major.$minor.1/" "$repo/$symbols"
 expect record-version-of-a-patch "$lib" "$version" "is recorded with $major.$minor.1"
+# A record that starts its history wrong: the only commit, so no version
+# before it or committed record to compare with.
+fresh first-record-of-a-patch
+sed -i "s/^#define DS_VERSION_PATCH .*/#define DS_VERSION_PATCH 1/" "$repo/$header"
+sed -i "2,\$ s/@Base .*/@Base $major.$minor.1/" "$repo/$symbols"
+rm -rf "$repo/.git" && git -C "$repo" init -q && commit "Release $major.$minor.1"
+expect first-record-of-a-patch "$lib" "$major.$minor.1" "a symbol is added by a version $major.N.0"
+fresh first-record-newer-than-library
+sed -i "s/^ \($released@Base\) .*/ \1 $raised/" "$repo/$symbols"
+rm -rf "$repo/.git" && git -C "$repo" init -q && commit "Release $version"
+expect first-record-newer-than-library "$lib" "$version" "newer than this library's $version"
 
 # A function added and recorded as before, the version kept: a library of
 # this version may lack it.
@@ -94,6 +105,14 @@ fresh added-recorded-with-old-version
 bump
 record "$added_lib" "$version"
 expect added-recorded-with-old-version "$added_lib" "$raised" "not with $raised"
+
+# Functions added with the version lowered back after a raise.
+fresh added-version-lowered
+bump
+commit "Version $raised"
+sed -i "s/^#define DS_VERSION_MINOR .*/#define DS_VERSION_MINOR $minor/" "$repo/$header"
+record "$added_lib" "$version"
+expect added-version-lowered "$added_lib" "$version" "need a raised minor version"
 
 # A second function added after the raised version was committed.
 fresh added-after-raise
