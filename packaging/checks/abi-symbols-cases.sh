@@ -124,6 +124,26 @@ record "$added_lib" "$raised"
 commit "Add another function"
 expect added-after-raise "$added_lib" "$raised" "recorded after $raised was committed"
 
+# Functions of a committed version removed from it again.
+fresh removed-after-raise
+bump
+record "$added_lib" "$raised"
+commit "Add two functions, version $raised"
+drop "$added"
+drop "$later"
+expect removed-after-raise "$lib" "$raised" "symbols of $raised (commit"
+# A released symbol dropped by a version that skipped this check, and
+# still missing in the next: only the first record of the SONAME has it.
+fresh dropped-by-an-earlier-version
+printf ' %s@Base %s\n' "$later" "$version" >>"$repo/$symbols"
+rm -rf "$repo/.git" && git -C "$repo" init -q && commit "Release $version"
+bump
+drop "$later"
+commit "Version $raised"
+sed -i "s/^#define DS_VERSION_MINOR .*/#define DS_VERSION_MINOR $((minor + 2))/" "$repo/$header"
+commit "Version $major.$((minor + 2)).0"
+expect dropped-by-an-earlier-version "$lib" "$major.$((minor + 2)).0" "lost symbols since commit"
+
 # A released symbol's version rewritten along with the raise.
 fresh released-version-rewritten
 bump

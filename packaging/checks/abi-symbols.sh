@@ -136,6 +136,9 @@ if [ "$declared" = "$version" ]; then
         late=$(LC_ALL=C comm -13 "$work/frozen-lines" "$work/lines") || fail "comm could not compare $baseline"
         one_line "$late"
         [ -z "$late" ] || fail "symbols recorded after $version was committed (commit $frozen), which a library of $version may lack: raise DS_VERSION_MINOR and record them with that version: $joined"
+        gone=$(LC_ALL=C comm -23 "$work/frozen-lines" "$work/lines") || fail "comm could not compare $baseline"
+        one_line "$gone"
+        [ -z "$gone" ] || fail "symbols of $version (commit $frozen) lost or changed their version since (a removed one is incompatible: raise SOVERSION instead): $joined"
     fi
     before=
     if git -C "$src" rev-parse -q --verify "$set_by^" >/dev/null; then before=$set_by^; fi
