@@ -73,6 +73,12 @@ expect record-version-changed "$lib" "$version" "is recorded with 0.9.0"
 fresh record-version-of-a-patch
 sed -i "s/^ \($released@Base\) .*/ \1 $major.$minor.1/" "$repo/$symbols"
 expect record-version-of-a-patch "$lib" "$version" "is recorded with $major.$minor.1"
+fresh record-of-another-package
+sed -i "1 s/ $package / ${package}x /" "$repo/$symbols"
+expect record-of-another-package "$lib" "$version" "does not start with the line"
+fresh record-without-development-package
+sed -i '/^\* Build-Depends-Package: /d' "$repo/$symbols"
+expect record-without-development-package "$lib" "$version" "lacks the line"
 # A record that starts its history wrong: the only commit, so no version
 # before it or committed record to compare with.
 fresh first-record-of-a-patch
