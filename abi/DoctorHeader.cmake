@@ -3,6 +3,7 @@
 # CHANGE is one of
 #   virtual-inserted       a virtual function declared before ~Database()
 #   enumerators-swapped    Variable::Name3 and Name4 in each other's place
+#   signals-swapped        System::documentCreated and documentAdded in each other's place
 #   function-added         an exported function, with the minor version raised
 #   patch-raised           the patch version raised, nothing else
 # Each fails here if the text it changes is gone from the header, so that a
@@ -23,6 +24,10 @@ if(CHANGE STREQUAL "virtual-inserted")
     replace("    virtual ~Database();\n" "    virtual void abiCheckInserted();\n    virtual ~Database();\n")
 elseif(CHANGE STREQUAL "enumerators-swapped")
     replace("        Name3,\n        Name4,\n" "        Name4,\n        Name3,\n")
+elseif(CHANGE STREQUAL "signals-swapped")
+    replace("> documentCreated;" "> documentSwappedAway;")
+    replace("> documentAdded;" "> documentCreated;")
+    replace("> documentSwappedAway;" "> documentAdded;")
 elseif(CHANGE STREQUAL "function-added")
     if(NOT _text MATCHES "\n#define DS_VERSION_MINOR ([0-9]+)\n")
         message(FATAL_ERROR "DoctorHeader: ${CHANGE}: the header defines no DS_VERSION_MINOR")
