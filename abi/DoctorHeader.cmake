@@ -5,6 +5,8 @@
 #   enumerators-swapped    Variable::Name3 and Name4 in each other's place
 #   signals-swapped        System::documentCreated and documentAdded in each other's place
 #   function-added         an exported function, with the minor version raised
+#   enum-added             an enum of its own in Document
+#   virtual-appended       a virtual function declared after ~Document()
 #   patch-raised           the patch version raised, nothing else
 # Each fails here if the text it changes is gone from the header, so that a
 # check of the check never passes by comparing an unchanged header.
@@ -28,6 +30,10 @@ elseif(CHANGE STREQUAL "signals-swapped")
     replace("> documentCreated;" "> documentSwappedAway;")
     replace("> documentAdded;" "> documentCreated;")
     replace("> documentSwappedAway;" "> documentAdded;")
+elseif(CHANGE STREQUAL "enum-added")
+    replace("    enum UpdateFlags {\n" "    enum AbiCheckAdded { AbiCheckAddedOne = 1 };\n    enum UpdateFlags {\n")
+elseif(CHANGE STREQUAL "virtual-appended")
+    replace("    virtual ~Document();\n" "    virtual ~Document();\n    virtual void abiCheckAppended();\n")
 elseif(CHANGE STREQUAL "function-added")
     if(NOT _text MATCHES "\n#define DS_VERSION_MINOR ([0-9]+)\n")
         message(FATAL_ERROR "DoctorHeader: ${CHANGE}: the header defines no DS_VERSION_MINOR")
