@@ -7,6 +7,8 @@
 #   function-added         an exported function, with the minor version raised
 #   enum-added             an enum of its own in Document
 #   virtual-appended       a virtual function declared after ~Document()
+#   overloads-appended     two overloads of a virtual function after ~Document()
+#   overloads-swapped      the same two declared the other way round
 #   patch-raised           the patch version raised, nothing else
 # Each fails here if the text it changes is gone from the header, so that a
 # check of the check never passes by comparing an unchanged header.
@@ -34,6 +36,12 @@ elseif(CHANGE STREQUAL "enum-added")
     replace("    enum UpdateFlags {\n" "    enum AbiCheckAdded { AbiCheckAddedOne = 1 };\n    enum UpdateFlags {\n")
 elseif(CHANGE STREQUAL "virtual-appended")
     replace("    virtual ~Document();\n" "    virtual ~Document();\n    virtual void abiCheckAppended();\n")
+elseif(CHANGE STREQUAL "overloads-appended")
+    replace("    virtual ~Document();\n"
+            "    virtual ~Document();\n    virtual void abiCheckOverload(int);\n    virtual void abiCheckOverload(double);\n")
+elseif(CHANGE STREQUAL "overloads-swapped")
+    replace("    virtual ~Document();\n"
+            "    virtual ~Document();\n    virtual void abiCheckOverload(double);\n    virtual void abiCheckOverload(int);\n")
 elseif(CHANGE STREQUAL "function-added")
     if(NOT _text MATCHES "\n#define DS_VERSION_MINOR ([0-9]+)\n")
         message(FATAL_ERROR "DoctorHeader: ${CHANGE}: the header defines no DS_VERSION_MINOR")

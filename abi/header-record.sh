@@ -10,6 +10,8 @@
 #   enum ENUM size N             the size of every enum
 #   enum ENUM NAME VALUE         every enumerator, in declaration order
 #   member CLASS NAME offset N   every data member of a class, at its offset
+#   virtual CLASS slot N SYMBOL  every virtual function but a destructor, by its
+#                                mangled name (the vtable lines name overloads alike)
 set -eu
 dump=$1 object=$2 objdump=$3
 fail() { echo "abi (header record): $*" >&2; exit 1; }
@@ -69,7 +71,8 @@ printf '%s\n' "$info" | awk -v own="$own" '
     /^ *<[0-9]+><[0-9a-f]+>: Abbrev Number:/ {
         depth = substr($1, 2) + 0
         tag = ($NF ~ /^\(DW_TAG_/) ? substr($NF, 2, length($NF) - 2) : ""
-        tags[depth] = tag; names[depth] = ""; sizes[depth] = ""; printing[depth] = 0; first[depth] = 1
+        tags[depth] = tag; names[depth] = ""; sizes[depth] = ""; linkage[depth] = ""
+        printing[depth] = 0; first[depth] = 1
         if (tag == "DW_TAG_enumerator" && tags[depth - 1] == "DW_TAG_enumeration_type" && first[depth - 1]) {
             first[depth - 1] = 0
             opened(depth - 1)
@@ -86,6 +89,21 @@ printf '%s\n' "$info" | awk -v own="$own" '
             placed[owner "::" names[depth]] = 1
             gsub(/TALVOR::KELM::Ds::/, "", owner)
             printf "member %s %s offset %s\n", owner, names[depth], field($0)
+        }
+        next
+    }
+    $2 ~ /^DW_AT_linkage_name:?$/ { linkage[depth] = field($0); next }
+    # A virtual function of a class of the library: its slot by its mangled
+    # name, which tells overloads apart (destructors have no such slot).
+    $2 ~ /^DW_AT_vtable_elem_location:?$/ && tag == "DW_TAG_subprogram" &&
+            tags[depth - 1] ~ /^DW_TAG_(class_type|structure_type|union_type)$/ {
+        owner = qualified(depth - 1)
+        if (owner ~ own) {
+            slot = $0
+            if (sub(/.*\(DW_OP_constu: /, "", slot) && sub(/\).*/, "", slot)) slot += 2
+            else slot = field($0)
+            gsub(/TALVOR::KELM::Ds::/, "", owner)
+            printf "virtual %s slot %s %s\n", owner, slot, linkage[depth]
         }
         next
     }
