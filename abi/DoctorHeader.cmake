@@ -6,6 +6,7 @@
 #   signals-swapped        System::documentCreated and documentAdded in each other's place
 #   function-added         an exported function, with the minor version raised
 #   enum-added             an enum of its own in Document
+#   class-added            an exported class of its own
 #   virtual-appended       a virtual function declared after ~Document()
 #   overloads-appended     two overloads of a virtual function after ~Document()
 #   overloads-swapped      the same two declared the other way round
@@ -16,6 +17,9 @@ cmake_policy(VERSION 3.25)
 file(READ ${HEADER} _text)
 # replace(FROM TO): replaces FROM, which must occur exactly once.
 function(replace from to)
+    if(NOT ARGC EQUAL 2)
+        message(FATAL_ERROR "DoctorHeader: ${CHANGE}: replace() takes two strings, not ${ARGC}")
+    endif()
     string(FIND "${_text}" "${from}" _first)
     string(FIND "${_text}" "${from}" _last REVERSE)
     if(_first EQUAL -1 OR NOT _first EQUAL _last)
@@ -34,6 +38,9 @@ elseif(CHANGE STREQUAL "signals-swapped")
     replace("> documentSwappedAway;" "> documentAdded;")
 elseif(CHANGE STREQUAL "enum-added")
     replace("    enum UpdateFlags {\n" "    enum AbiCheckAdded { AbiCheckAddedOne = 1 };\n    enum UpdateFlags {\n")
+elseif(CHANGE STREQUAL "class-added")
+    replace("DS_API int libraryVersion() noexcept;\n"
+            "DS_API int libraryVersion() noexcept;\n/// Added for the checks of the ABI checks.\nclass DS_API AbiCheckClass {\npublic:\n    long value = 0;\n};\n")
 elseif(CHANGE STREQUAL "virtual-appended")
     replace("    virtual ~Document();\n" "    virtual ~Document();\n    virtual void abiCheckAppended();\n")
 elseif(CHANGE STREQUAL "overloads-appended")
