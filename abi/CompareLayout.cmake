@@ -1,14 +1,35 @@
-# Runs the layout record's program (under EMULATOR when cross-built) and compares its output with RECORD.
-#   cmake -DPROGRAM=... [-DEMULATOR=...] -DRECORD=... -P CompareLayout.cmake
-# With the environment variable DS_ABI_UPDATE=1 it writes RECORD instead.
+# Writes the layout record of this build and compares it with RECORD: the program's sizes, then the header's vtables and enumerators.
+#   cmake -DPROGRAM=... [-DEMULATOR=...] -DHEADER_RECORD=header-record.sh -DDUMP=... -DOBJECT=...
+#         -DOBJDUMP=... -DRECORD=... [-DCHECK_ONLY=1] -P CompareLayout.cmake
+# With the environment variable DS_ABI_UPDATE=1 it writes RECORD instead,
+# unless CHECK_ONLY is set (the checks of this check compare doctored
+# headers with the committed record and must never write it).
 cmake_policy(VERSION 3.25)
-execute_process(COMMAND ${EMULATOR} ${PROGRAM} OUTPUT_VARIABLE _current RESULT_VARIABLE _status)
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} OUTPUT_VARIABLE _sizes RESULT_VARIABLE _status)
 if(NOT _status EQUAL 0)
     message(FATAL_ERROR "abi.layout: ${PROGRAM} failed (${_status})")
 endif()
 # A Windows program writes CR LF.
-string(REPLACE "\r" "" _current "${_current}")
-if("$ENV{DS_ABI_UPDATE}" STREQUAL "1")
+string(REPLACE "\r" "" _sizes "${_sizes}")
+execute_process(COMMAND sh ${HEADER_RECORD} ${DUMP} ${OBJECT} ${OBJDUMP}
+                OUTPUT_VARIABLE _header RESULT_VARIABLE _status)
+if(NOT _status EQUAL 0)
+    message(FATAL_ERROR "abi.layout: ${HEADER_RECORD} failed (${_status})")
+endif()
+set(_current "${_sizes}${_header}")
+# Every polymorphic class of the library that the program sizes has its
+# vtable in the header's part: a filter that loses a class fails here.
+string(REGEX MATCHALL "class [^ \n]+ size [0-9]+ align [0-9]+ polymorphic" _polymorphic "${_sizes}")
+foreach(_line IN LISTS _polymorphic)
+    string(REGEX REPLACE "^class ([^ ]+) .*" "\\1" _class "${_line}")
+    if(NOT _class MATCHES "^boost::")
+        string(FIND "${_header}" "vtable ${_class} slot 0 " _at)
+        if(_at EQUAL -1)
+            message(FATAL_ERROR "abi.layout: ${HEADER_RECORD} wrote no vtable for ${_class}, a polymorphic class")
+        endif()
+    endif()
+endforeach()
+if("$ENV{DS_ABI_UPDATE}" STREQUAL "1" AND NOT CHECK_ONLY)
     file(WRITE ${RECORD} "${_current}")
     message(STATUS "abi.layout: recorded ${RECORD}")
     return()
@@ -18,19 +39,56 @@ if(NOT EXISTS ${RECORD})
 endif()
 file(READ ${RECORD} _recorded)
 if(NOT _current STREQUAL _recorded)
+    # The lines either side lacks; the same lines in another order (slots or
+    # enumerators moved) show as the first line that differs.
     string(REPLACE "\n" ";" _current_lines "${_current}")
     string(REPLACE "\n" ";" _recorded_lines "${_recorded}")
     set(_report "")
+    # The classes and enums the record knows (each line's second word).
+    set(_subjects "")
     foreach(_line IN LISTS _recorded_lines)
+        string(REGEX REPLACE "^[^ ]+ ([^ ]+).*" "\\1" _subject "${_line}")
+        list(APPEND _subjects "${_subject}")
         if(NOT _line IN_LIST _current_lines)
             string(APPEND _report "\n  - ${_line}")
         endif()
     endforeach()
+    # Only lines of classes and enums the record does not know: an addition.
+    set(_added_only TRUE)
+    if(NOT _report STREQUAL "")
+        set(_added_only FALSE)
+    endif()
     foreach(_line IN LISTS _current_lines)
         if(NOT _line IN_LIST _recorded_lines)
             string(APPEND _report "\n  + ${_line}")
+            string(REGEX REPLACE "^[^ ]+ ([^ ]+).*" "\\1" _subject "${_line}")
+            if(_subject IN_LIST _subjects)
+                set(_added_only FALSE)
+            endif()
         endif()
     endforeach()
+    if(_added_only AND NOT _report STREQUAL "")
+        message(FATAL_ERROR "abi.layout: the header adds classes or enums to ${RECORD} (+ built):${_report}\n"
+                            "A compatible addition: record it (DS_ABI_UPDATE=1) in the same commit, "
+                            "with the minor version raised.")
+    endif()
+    if(_report STREQUAL "")
+        list(LENGTH _recorded_lines _recorded_count)
+        list(LENGTH _current_lines _current_count)
+        set(_index 0)
+        while(_index LESS _recorded_count AND _index LESS _current_count)
+            list(GET _recorded_lines ${_index} _was)
+            list(GET _current_lines ${_index} _is)
+            if(NOT _was STREQUAL _is)
+                string(APPEND _report "\n  line ${_index}: - ${_was}\n  line ${_index}: + ${_is}")
+                break()
+            endif()
+            math(EXPR _index "${_index} + 1")
+        endwhile()
+        if(_report STREQUAL "")
+            string(APPEND _report "\n  the same lines, ${_recorded_count} recorded and ${_current_count} built")
+        endif()
+    endif()
     message(FATAL_ERROR "abi.layout: the header's layout or constants differ from ${RECORD} "
                         "(- recorded, + built):${_report}\nAn incompatible change: raise SOVERSION "
                         "and record again (DS_ABI_UPDATE=1), in the same commit.")

@@ -1,11 +1,11 @@
-// Writes the layout and constants that a host compiled against the public header bakes in, for comparison with abi/layout-*.txt.
+// Writes the sizes and alignments that a host compiled against the public header bakes in, for the layout record abi/layout-*.txt.
 //
-// The exported symbols do not show what a host's own code holds: the
-// enumerators it passes, the size and alignment of the classes it
-// allocates, embeds or derives from, the polymorphism its vtable use
-// relies on, and Boost's types inside them. Built and run for each target,
-// this program writes them one per line; a difference from the committed
-// record is an incompatible change.
+// The exported symbols do not show what a host's own code holds: the size
+// and alignment of the classes it allocates, embeds or derives from, the
+// polymorphism its vtable use relies on, and Boost's types inside them.
+// Built and run for each target, this program writes them one per line;
+// the vtables and enumerators of the record come from the compiler's own
+// account of the header (abi/HeaderRecord.cpp, abi/header-record.sh).
 #include "DocumentSystem.h"
 
 #include <cstdio>
@@ -23,10 +23,6 @@ void record(const char* name) {
                 std::has_virtual_destructor<T>::value ? " virtual-destructor" : "");
 }
 
-void recordValue(const char* name, long value) {
-    std::printf("value %s %ld\n", name, value);
-}
-
 }  // namespace
 
 int main() {
@@ -40,20 +36,5 @@ int main() {
     record<Impl<Document>>("Impl<Document>");
     record<boost::any>("boost::any");
     record<boost::signals2::signal<void(Document*)>>("boost::signals2::signal<void(Document*)>");
-    recordValue("Variable::NameNone", Variable::NameNone);
-    recordValue("Variable::Name0", Variable::Name0);
-    recordValue("Variable::Name17", Variable::Name17);
-    recordValue("Variable::NameSize", Variable::NameSize);
-    recordValue("Variable::FlagNone", Variable::FlagNone);
-    recordValue("Variable::Flag0", Variable::Flag0);
-    recordValue("Variable::Flag1", Variable::Flag1);
-    recordValue("Variable::FlagSize", Variable::FlagSize);
-    recordValue("Document::UpdateSnapshot", Document::UpdateSnapshot);
-    recordValue("Document::UpdateRebuild", Document::UpdateRebuild);
-    recordValue("Document::UpdateCheckModified", Document::UpdateCheckModified);
-    recordValue("Document::UpdateRelease", Document::UpdateRelease);
-    std::printf("enum Variable::Name size %u\n", static_cast<unsigned>(sizeof(Variable::Name)));
-    std::printf("enum Variable::Flag size %u\n", static_cast<unsigned>(sizeof(Variable::Flag)));
-    std::printf("enum Document::UpdateFlags size %u\n", static_cast<unsigned>(sizeof(Document::UpdateFlags)));
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -65,9 +65,32 @@ if(NOT WIN32)
              COMMAND sh ${_checks}/abi-symbols.sh ${PROJECT_SOURCE_DIR} $<TARGET_FILE:DocumentSystem>
                         ${_ds_deb_Runtime} ${PROJECT_VERSION})
     set_tests_properties(abi.symbols PROPERTIES LABELS "package;abi")
+    # The checks of that check: the library with two more functions under
+    # the same SONAME (linked from the library's own objects), and doctored
+    # histories of its record and the header in scratch repositories.
+    add_library(ds-abi-added SHARED $<TARGET_OBJECTS:DocumentSystem>
+                ${PROJECT_SOURCE_DIR}/abi/AddedFunctions.cpp)
+    target_link_libraries(ds-abi-added PRIVATE DocumentSystem KELM_Om KELM_Core KELM_Base)
+    set_target_properties(ds-abi-added PROPERTIES DEFINE_SYMBOL DS_BUILDING_LIBRARY OUTPUT_NAME DocumentSystem
+        VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
+        LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/abi-added)
+    add_test(NAME abi.symbols.cases
+             COMMAND sh ${_checks}/abi-symbols-cases.sh ${PROJECT_SOURCE_DIR} $<TARGET_FILE:DocumentSystem>
+                        $<TARGET_FILE:ds-abi-added> ${_ds_deb_Runtime} ${_work}/abi-symbols-cases)
+    set_tests_properties(abi.symbols.cases PROPERTIES LABELS "package;abi")
 else()
     add_test(NAME abi.win32
-             COMMAND sh ${_checks}/abi-dll-exports.sh $<TARGET_FILE:DocumentSystem>
-                        ${PROJECT_SOURCE_DIR}/abi/$<TARGET_FILE_NAME:DocumentSystem>.exports ${DS_OBJDUMP})
+             COMMAND sh ${_checks}/abi-dll-exports.sh ${PROJECT_SOURCE_DIR} $<TARGET_FILE:DocumentSystem>
+                        ${DS_OBJDUMP} ${PROJECT_VERSION})
     set_tests_properties(abi.win32 PROPERTIES LABELS "package;abi")
+    # The checks of that check, as abi.symbols.cases does them.
+    add_library(ds-abi-added SHARED $<TARGET_OBJECTS:DocumentSystem> ${PROJECT_SOURCE_DIR}/abi/AddedFunctions.cpp)
+    target_link_libraries(ds-abi-added PRIVATE DocumentSystem KELM_Om KELM_Core KELM_Base)
+    set_target_properties(ds-abi-added PROPERTIES DEFINE_SYMBOL DS_BUILDING_LIBRARY PREFIX "" IMPORT_PREFIX ""
+        RUNTIME_OUTPUT_NAME DocumentSystem-${PROJECT_VERSION_MAJOR} OUTPUT_NAME DocumentSystem-abi-added
+        RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/abi-added ARCHIVE_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/abi-added)
+    add_test(NAME abi.win32.cases
+             COMMAND sh ${_checks}/abi-dll-exports-cases.sh ${PROJECT_SOURCE_DIR} $<TARGET_FILE:DocumentSystem>
+                        $<TARGET_FILE:ds-abi-added> ${DS_OBJDUMP} ${_work}/abi-dll-exports-cases)
+    set_tests_properties(abi.win32.cases PROPERTIES LABELS "package;abi")
 endif()

@@ -433,10 +433,12 @@ private:
 DS_API int libraryVersion() noexcept;
 
 /// Whether the library loaded serves this header: the same major version,
-/// and at least the header's minor version.
+/// and not older than the header. A library of an older minor version
+/// lacks the functions the header added; one of an older patch version
+/// lacks its fixes.
 inline bool libraryMatchesHeader() noexcept {
     const int loaded = libraryVersion();
-    return loaded / 10000 == DS_VERSION_MAJOR && loaded >= DS_VERSION_MAJOR * 10000 + DS_VERSION_MINOR * 100;
+    return loaded / 10000 == DS_VERSION_MAJOR && loaded >= DS_VERSION;
 }
 
 }  // namespace Ds

@@ -1,0 +1,28 @@
+# Compares the header's records of two doctored headers, for the checks of abi.layout: the lines of the first missing from the second, and the second's new lines.
+#   cmake -DHEADER_RECORD=header-record.sh -DOBJDUMP=... -DDUMP_A=... -DOBJECT_A=...
+#         -DDUMP_B=... -DOBJECT_B=... -P CompareHeaderRecords.cmake
+cmake_policy(VERSION 3.25)
+foreach(_side A B)
+    execute_process(COMMAND sh ${HEADER_RECORD} ${DUMP_${_side}} ${OBJECT_${_side}} ${OBJDUMP}
+                    OUTPUT_VARIABLE _record_${_side} RESULT_VARIABLE _status)
+    if(NOT _status EQUAL 0)
+        message(FATAL_ERROR "CompareHeaderRecords: ${HEADER_RECORD} failed (${_status})")
+    endif()
+    string(REPLACE "\n" ";" _lines_${_side} "${_record_${_side}}")
+endforeach()
+set(_report "")
+foreach(_line IN LISTS _lines_A)
+    if(NOT _line IN_LIST _lines_B)
+        string(APPEND _report "\n  - ${_line}")
+    endif()
+endforeach()
+foreach(_line IN LISTS _lines_B)
+    if(NOT _line IN_LIST _lines_A)
+        string(APPEND _report "\n  + ${_line}")
+    endif()
+endforeach()
+if(_report STREQUAL "")
+    message(STATUS "CompareHeaderRecords: the same lines")
+else()
+    message(STATUS "CompareHeaderRecords: the records differ:${_report}")
+endif()
