@@ -25,9 +25,11 @@ ds::Document* fakeDocument(std::size_t i) {
     return reinterpret_cast<ds::Document*>(&documents[i % sizeof documents]);
 }
 
+// The model's own folding, so that it does not share the index's.
 std::string folded(std::string text) {
     for (char& c : text)
-        c = static_cast<char>(ds::foldedByte(static_cast<unsigned char>(c)));
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     return text;
 }
 
