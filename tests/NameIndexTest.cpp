@@ -376,9 +376,11 @@ TEST(NameIndex, AgreesWithAModelAtEveryNameLengthThroughGrowthAndEmptying) {
                         << "\"" << entry.text << "\" (" << entry.text.size() << ")";
                     model[folded(entry.text)].erase(entry.sequence);
                     listed.erase(it);
+                    // Now and then a shrink, so that the table also falls
+                    // far below its shrinking point between two.
                     if (random() % 3 == 0)
                         list(document, names[random() % names.size()], entry.sequence);
-                    else
+                    else if (random() % 16 == 0)
                         index.shrinkToFit();
                 }
                 ASSERT_EQ(index.size(), listed.size());

@@ -191,9 +191,19 @@ TEST(RecordTable, AgreesWithAMapWhereProbeRunsWrapAndCluster) {
             ASSERT_EQ(visited, model) << when;
         };
         int stamp = 0;
-        for (const std::size_t target : {11u, 0u, 400u, 20u, 3u, 0u, 12u, 150u, 0u}) {
+        // Each phase changes the table until it holds `target` records; a
+        // phase that is not mixed only erases on its way down, so that the
+        // table falls far below its shrinking point before a reserve.
+        const struct Phase {
+            std::size_t target;
+            bool mixed;
+        } kPhases[] = {{11, true},  {0, true},   {400, true}, {20, false}, {3, true},
+                       {0, true},   {12, true},  {150, true}, {5, false},  {0, false}};
+        for (const Phase& phase : kPhases) {
+            const std::size_t target = phase.target;
             while (table.size() != target) {
-                const bool grow = table.size() < target ? random() % 4 != 0 : random() % 4 == 0;
+                const bool grow = table.size() < target ? random() % 4 != 0
+                                                        : phase.mixed && random() % 4 == 0;
                 // Mostly a listed bin to erase, sometimes one that may not be.
                 const KsObjBin* bin = anyBin();
                 if (!grow && !model.empty() && random() % 4 != 0) {
@@ -212,9 +222,21 @@ TEST(RecordTable, AgreesWithAMapWhereProbeRunsWrapAndCluster) {
                             model[bin] = record->value = ++stamp;
                     }
                     break;
-                case 1:  // a reserve of several, which may grow or thin the table
-                    table.reserve(random() % 24);
+                case 1: {  // a reserve of several, which may grow or thin the table
+                    if (!phase.mixed)
+                        break;
+                    const std::size_t more = random() % 24;
+                    const std::size_t capacity = table.capacity();
+                    const std::size_t wanted = table.size() + more;
+                    const bool fits = wanted * 4 <= capacity * 3 &&
+                                      (capacity <= 4 * Table::kInlineSlots || wanted * 16 >= capacity);
+                    const long allocations = AllocHook::count([&] { table.reserve(more); });
+                    if (fits && AllocHook::reachesLibrary()) {
+                        ASSERT_EQ(allocations, 0) << "a reserve that fits moves nothing";
+                        ASSERT_EQ(table.capacity(), capacity);
+                    }
                     break;
+                }
                 case 2:  // a look-up, whose record is changed in place
                     if (Record* record = table.find(bin)) {
                         ASSERT_TRUE(model.count(bin)) << bin;

@@ -148,6 +148,31 @@ TEST_F(SlotPoolTest, IgnoresWhatItDidNotHandOut) {
     releaseAll();
 }
 
+// Slots larger than the smallest block: the first two blocks hold one each,
+// and the address just past it is the block's end, which is no slot.
+TEST(SlotPool, IgnoresTheAddressJustPastABlocksLastSlot) {
+    ds::SlotPool pool(std::size_t(1) << 17);
+    std::vector<char*> slots;
+    for (int i = 0; i < 2; ++i)
+        slots.push_back(static_cast<char*>(pool.allocate()));
+    ASSERT_EQ(pool.blocks(), 2u) << "one slot a block";
+    for (char* slot : slots)
+        pool.release(slot + pool.slotSize());
+    EXPECT_EQ(pool.inUse(), 2u);
+    for (char* slot : slots)
+        pool.release(slot);
+    EXPECT_EQ(pool.inUse(), 0u);
+}
+
+// Blocks grow with what the pool holds: megabytes of slots take a handful
+// of blocks, not one for every few hundred slots.
+TEST_F(SlotPoolTest, BlocksGrowWithWhatThePoolHolds) {
+    take(20000);  // 2 MB of slots
+    EXPECT_LE(pool.blocks(), 10u);
+    expectMarks();
+    releaseAll();
+}
+
 TEST_F(SlotPoolTest, ABlockThatCannotBeMadeThrowsAndChangesNothing) {
     if (!AllocHook::reachesLibrary())
         GTEST_SKIP() << "allocations do not come through the test program";
@@ -245,6 +270,18 @@ TEST_P(SlotPoolRandom, AgreesWithAModelOfTheSlotsHandedOut) {
                     takeOne();
                 } else {
                     giveBackOne();
+                }
+                if (random() % 256 == 0) {
+                    // Gives back the spare, if any, and nothing in use.
+                    const std::size_t blocks = pool.blocks();
+                    pool.trim();
+                    ASSERT_LE(pool.blocks(), blocks);
+                    ASSERT_GE(pool.blocks() + 1, blocks) << "one spare at most";
+                    if (pool.blocks() < blocks) {
+                        surely_free = 0;
+                        for (const auto& slot : live)
+                            ASSERT_TRUE(holds(slot.first, size, slot.second)) << "trimmed in use";
+                    }
                 }
                 if (HasFatalFailure())
                     return;
