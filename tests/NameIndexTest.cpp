@@ -204,6 +204,10 @@ const struct AgreeingHashes {
     {17, "abe5f", "ata4a"},   // the shortest name read from its text
     {24, "ace0t", "agrjc"},   // three whole words
     {300, "awp0k", "bd5q5"},  // the longest the tests list
+    // Read from their text, differing in the last byte alone (found by
+    // varying the six bytes before it, over every last byte: a minute of
+    // search on eight cores, which the search below does not do).
+    {17, "ajpleo8", "ajpleo\x83"},
 };
 
 class NameIndexAgreeingHashes : public ::testing::TestWithParam<AgreeingHashes> {};
@@ -241,7 +245,8 @@ TEST_P(NameIndexAgreeingHashes, AreToldApartByTheirBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Lengths, NameIndexAgreeingHashes, ::testing::ValuesIn(kAgreeingHashes),
                          [](const ::testing::TestParamInfo<AgreeingHashes>& info) {
-                             return "Length" + std::to_string(info.param.length);
+                             return "Length" + std::to_string(info.param.length) + "_" +
+                                    std::to_string(info.index);
                          });
 
 // Searches the tails of fillerName(length, ...) for two names the index
