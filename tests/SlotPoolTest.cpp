@@ -200,8 +200,8 @@ TEST_F(SlotPoolTest, ABlockThatCannotBeMadeThrowsAndChangesNothing) {
 }
 
 // Random takes and gives back, in phases that fill several blocks, empty
-// them and fill them again, for slots that divide a block unevenly, a slot
-// a block, and the smallest slot: against a model of the slots handed out,
+// them and fill them again, for slots that divide a block unevenly, slots
+// larger than the smallest block, and the smallest slot: against a model of the slots handed out,
 // no slot overlaps another or loses its bytes, the count agrees, a block is
 // added only when no slot given back is waiting, and an emptied pool keeps
 // its one spare block until trimmed.
@@ -311,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
     SlotSizes, SlotPoolRandom,
     ::testing::Values(RandomPoolCase{kSlotSize, {1500, 0, 700, 3000, 10, 2000, 0, 5}},
                       RandomPoolCase{1000, {300, 0, 150, 1}},   // blocks of 65 slots
-                      RandomPoolCase{70000, {6, 0, 4, 1, 0, 3}},  // a slot a block
+                      RandomPoolCase{70000, {6, 0, 4, 1, 0, 3}},  // one or two a block
                       RandomPoolCase{1, {9000, 0, 500}}),       // the smallest slot
     [](const ::testing::TestParamInfo<RandomPoolCase>& info) {
         return "Slot" + std::to_string(info.param.slot_size);
