@@ -198,7 +198,7 @@ const struct AgreeingHashes {
     const char* b;
 } kAgreeingHashes[] = {
     {5, "aye6n", "a2hyg"},    // one partial word
-    {8, "anxji", "at09o"},      // one whole word
+    {8, "anxji", "at09o"},    // one whole word
     {12, "bbds", "ddfg"},     // the second word differs, partly filled
     {16, "aosgz", "avos9"},   // inline to the last byte
     {17, "abe5f", "ata4a"},   // the shortest name read from its text
@@ -298,7 +298,8 @@ std::vector<std::string> boundaryNames(std::mt19937& random) {
             names.push_back(name);
             std::string other_case = name;
             for (char& c : other_case)
-                if (std::isalpha(static_cast<unsigned char>(c)) && static_cast<unsigned char>(c) < 0x80)
+                if (std::isalpha(static_cast<unsigned char>(c)) &&
+                    static_cast<unsigned char>(c) < 0x80)
                     c = static_cast<char>(c ^ 0x20);
             names.push_back(other_case);
             for (std::size_t at : {std::size_t{0}, std::size_t{7}, std::size_t{8}, inline_limit - 1,
@@ -307,8 +308,9 @@ std::vector<std::string> boundaryNames(std::mt19937& random) {
                     continue;
                 std::string sibling = name;
                 const unsigned char c = static_cast<unsigned char>(sibling[at]);
-                sibling[at] = std::isalpha(c) && c < 0x80 ? static_cast<char>(c == 'q' || c == 'Q' ? 'r' : 'q')
-                                                          : static_cast<char>(c ^ 0x20);
+                sibling[at] = std::isalpha(c) && c < 0x80
+                                  ? static_cast<char>(c == 'q' || c == 'Q' ? 'r' : 'q')
+                                  : static_cast<char>(c ^ 0x20);
                 names.push_back(sibling);
             }
         }
@@ -329,8 +331,10 @@ TEST(NameIndex, AgreesWithAModelAtEveryNameLengthThroughGrowthAndEmptying) {
             std::string text;  // kept alive here, as a document keeps its name
             std::uint64_t sequence;
         };
-        std::map<std::size_t, Listed> listed;  // by document
-        std::map<std::string, std::map<std::uint64_t, std::size_t>> model;  // by folded name
+        // The listed entries by document, and their documents by folded name
+        // and sequence.
+        std::map<std::size_t, Listed> listed;
+        std::map<std::string, std::map<std::uint64_t, std::size_t>> model;
         ds::NameIndex index;
         std::uint64_t next_sequence = 0;
         std::size_t next_document = 0;
@@ -346,7 +350,8 @@ TEST(NameIndex, AgreesWithAModelAtEveryNameLengthThroughGrowthAndEmptying) {
                 ds::Document* found = index.find(ds::NameIndex::keyOf(name.c_str()), &sequence);
                 const auto equal = model.find(folded(name));
                 if (equal == model.end() || equal->second.empty()) {
-                    ASSERT_EQ(found, nullptr) << when << ": \"" << name << "\" (" << name.size() << ")";
+                    ASSERT_EQ(found, nullptr)
+                        << when << ": \"" << name << "\" (" << name.size() << ")";
                 } else {
                     ASSERT_EQ(found, fakeDocument(equal->second.begin()->second))
                         << when << ": \"" << name << "\" (" << name.size() << ")";

@@ -197,13 +197,13 @@ TEST(RecordTable, AgreesWithAMapWhereProbeRunsWrapAndCluster) {
         const struct Phase {
             std::size_t target;
             bool mixed;
-        } kPhases[] = {{11, true},  {0, true},   {400, true}, {20, false}, {3, true},
-                       {0, true},   {12, true},  {150, true}, {5, false},  {0, false}};
+        } kPhases[] = {{11, true}, {0, true},  {400, true}, {20, false}, {3, true},
+                       {0, true},  {12, true}, {150, true}, {5, false},  {0, false}};
         for (const Phase& phase : kPhases) {
             const std::size_t target = phase.target;
             while (table.size() != target) {
-                const bool grow = table.size() < target ? random() % 4 != 0
-                                                        : phase.mixed && random() % 4 == 0;
+                const bool grow =
+                    table.size() < target ? random() % 4 != 0 : phase.mixed && random() % 4 == 0;
                 // Mostly a listed bin to erase, sometimes one that may not be.
                 const KsObjBin* bin = anyBin();
                 if (!grow && !model.empty() && random() % 4 != 0) {
@@ -228,8 +228,9 @@ TEST(RecordTable, AgreesWithAMapWhereProbeRunsWrapAndCluster) {
                     const std::size_t more = random() % 24;
                     const std::size_t capacity = table.capacity();
                     const std::size_t wanted = table.size() + more;
-                    const bool fits = wanted * 4 <= capacity * 3 &&
-                                      (capacity <= 4 * Table::kInlineSlots || wanted * 16 >= capacity);
+                    const bool fits =
+                        wanted * 4 <= capacity * 3 &&
+                        (capacity <= 4 * Table::kInlineSlots || wanted * 16 >= capacity);
                     const long allocations = AllocHook::count([&] { table.reserve(more); });
                     if (fits && AllocHook::reachesLibrary()) {
                         ASSERT_EQ(allocations, 0) << "a reserve that fits moves nothing";

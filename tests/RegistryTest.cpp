@@ -1,7 +1,7 @@
 // The registry: creating, finding, renaming and deleting documents by name.
 #include <algorithm>
-#include <climits>
 #include <cctype>
+#include <climits>
 #include <clocale>
 #include <random>
 #include <string>
@@ -399,7 +399,8 @@ TEST_F(Registry, AgreesWithAListModelThroughRandomDeletionsAndPositions) {
         };
         auto expectAt = [&](std::size_t index) {
             ds::Document* found = sys->documentAt(static_cast<int>(index));
-            ASSERT_EQ(found, model[index].document) << "documentAt(" << index << ") of " << model.size();
+            ASSERT_EQ(found, model[index].document)
+                << "documentAt(" << index << ") of " << model.size();
         };
         auto expectModel = [&](const char* when) {
             ASSERT_EQ(sys->count(), static_cast<int>(model.size())) << when;
@@ -414,8 +415,8 @@ TEST_F(Registry, AgreesWithAListModelThroughRandomDeletionsAndPositions) {
         };
         for (const std::size_t target : {450u, 60u, 0u, 300u, 20u, 200u, 0u}) {
             while (model.size() != target) {
-                const bool grow =
-                    model.empty() || (model.size() < target ? random() % 3 != 0 : random() % 3 == 0);
+                const bool grow = model.empty() ||
+                                  (model.size() < target ? random() % 3 != 0 : random() % 3 == 0);
                 if (grow) {
                     const std::string name = freshName();
                     ds::Document* doc = sys->createDocument(name.c_str());
@@ -425,7 +426,8 @@ TEST_F(Registry, AgreesWithAListModelThroughRandomDeletionsAndPositions) {
                     // A rename keeps the position.
                     Listed& renamed = model[random() % model.size()];
                     const std::string name = freshName();
-                    ASSERT_TRUE(sys->renameDocument(anyCase(renamed.name, random).c_str(), name.c_str()))
+                    ASSERT_TRUE(
+                        sys->renameDocument(anyCase(renamed.name, random).c_str(), name.c_str()))
                         << renamed.name << " -> " << name;
                     gone.push_back(renamed.name);
                     renamed.name = name;

@@ -310,9 +310,9 @@ TEST_P(SlotPoolRandom, AgreesWithAModelOfTheSlotsHandedOut) {
 INSTANTIATE_TEST_SUITE_P(
     SlotSizes, SlotPoolRandom,
     ::testing::Values(RandomPoolCase{kSlotSize, {1500, 0, 700, 3000, 10, 2000, 0, 5}},
-                      RandomPoolCase{1000, {300, 0, 150, 1}},   // blocks of 65 slots
+                      RandomPoolCase{1000, {300, 0, 150, 1}},     // blocks of 65 slots
                       RandomPoolCase{70000, {6, 0, 4, 1, 0, 3}},  // one or two a block
-                      RandomPoolCase{1, {9000, 0, 500}}),       // the smallest slot
+                      RandomPoolCase{1, {9000, 0, 500}}),         // the smallest slot
     [](const ::testing::TestParamInfo<RandomPoolCase>& info) {
         return "Slot" + std::to_string(info.param.slot_size);
     });
