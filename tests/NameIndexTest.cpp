@@ -1,9 +1,13 @@
 // The registry's name index: folded look-ups, equal names in listing order,
-// growth and shrinking, against a plain model.
+// names at every length and byte boundary, names whose hashes agree, growth
+// and shrinking, against a plain model.
+#include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -21,9 +25,11 @@ ds::Document* fakeDocument(std::size_t i) {
     return reinterpret_cast<ds::Document*>(&documents[i % sizeof documents]);
 }
 
+// The model's own folding, so that it does not share the index's.
 std::string folded(std::string text) {
     for (char& c : text)
-        c = static_cast<char>(ds::foldedByte(static_cast<unsigned char>(c)));
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     return text;
 }
 
@@ -162,6 +168,246 @@ TEST(NameIndex, GivesMemoryBack) {
         index.erase(ds::NameIndex::keyOf(names[i].c_str()), fakeDocument(i));
     index.shrinkToFit();
     EXPECT_EQ(index.capacity(), 0u);
+}
+
+// Names the index cannot tell apart by their hash: the same length, the
+// same upper half of the hash (which places the entry) and the same seven
+// bits of the tag. Each pair shares all but its last few bytes: past the
+// first word for the short ones, so that only a comparison of every stored
+// word separates them. A name is the repeated filler cut to its length with
+// its tail at the end. DISABLED_FindsNamesWithAgreeingHashes finds new
+// pairs when the hash changes.
+const char kFiller[] = "Shared-prefix-of-a-long-name-";
+
+std::string fillerName(std::size_t length, const std::string& tail) {
+    std::string name;
+    while (name.size() + tail.size() < length)
+        name += kFiller[name.size() % (sizeof kFiller - 1)];
+    return name + tail;
+}
+
+// The part of a key the index places and tags an entry by.
+std::uint64_t placedBy(const std::string& name) {
+    const std::uint64_t hash = ds::NameIndex::keyOf(name.c_str()).hash;
+    return (hash >> 32) << 7 | (hash & 0x7F);
+}
+
+const struct AgreeingHashes {
+    std::size_t length;
+    const char* a;
+    const char* b;
+} kAgreeingHashes[] = {
+    {5, "aye6n", "a2hyg"},    // one partial word
+    {8, "anxji", "at09o"},    // one whole word
+    {12, "bbds", "ddfg"},     // the second word differs, partly filled
+    {16, "aosgz", "avos9"},   // inline to the last byte
+    {17, "abe5f", "ata4a"},   // the shortest name read from its text
+    {24, "ace0t", "agrjc"},   // three whole words
+    {300, "awp0k", "bd5q5"},  // the longest the tests list
+    // Read from their text, differing in the last byte alone (found by
+    // varying the six bytes before it, over every last byte: a minute of
+    // search on eight cores, which the search below does not do).
+    {17, "ajpleo8", "ajpleo\x83"},
+};
+
+class NameIndexAgreeingHashes : public ::testing::TestWithParam<AgreeingHashes> {};
+
+TEST_P(NameIndexAgreeingHashes, AreToldApartByTheirBytes) {
+    const std::string a = fillerName(GetParam().length, GetParam().a);
+    const std::string b = fillerName(GetParam().length, GetParam().b);
+    ASSERT_EQ(a.size(), GetParam().length);
+    ASSERT_EQ(b.size(), GetParam().length);
+    ASSERT_EQ(placedBy(a), placedBy(b))
+        << "the hash changed: DISABLED_FindsNamesWithAgreeingHashes finds a new pair";
+    std::string upper_a = a;
+    for (char& c : upper_a)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ds::NameIndex index;
+    index.reserveOne();
+    index.insert(ds::NameIndex::keyOf(a.c_str()), a.c_str(), fakeDocument(1), 1);
+    EXPECT_EQ(index.find(ds::NameIndex::keyOf(b.c_str())), nullptr) << "only " << a << " listed";
+    EXPECT_EQ(index.erase(ds::NameIndex::keyOf(b.c_str()), fakeDocument(1)), 0u);
+    // Listed after the first, both ways round.
+    for (const bool b_first : {false, true}) {
+        SCOPED_TRACE(b_first ? "b listed with an earlier sequence" : "b listed after a");
+        index.reserveOne();
+        index.insert(ds::NameIndex::keyOf(b.c_str()), b.c_str(), fakeDocument(2), b_first ? 0 : 2);
+        EXPECT_EQ(index.find(ds::NameIndex::keyOf(a.c_str())), fakeDocument(1));
+        EXPECT_EQ(index.find(ds::NameIndex::keyOf(upper_a.c_str())), fakeDocument(1));
+        EXPECT_EQ(index.find(ds::NameIndex::keyOf(b.c_str())), fakeDocument(2));
+        EXPECT_EQ(index.sequenceOf(ds::NameIndex::keyOf(b.c_str()), fakeDocument(1)), 0u);
+        EXPECT_EQ(index.erase(ds::NameIndex::keyOf(b.c_str()), fakeDocument(2)), b_first ? 0u : 2u);
+        EXPECT_EQ(index.find(ds::NameIndex::keyOf(b.c_str())), nullptr);
+        EXPECT_EQ(index.find(ds::NameIndex::keyOf(a.c_str())), fakeDocument(1));
+    }
+    EXPECT_EQ(index.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, NameIndexAgreeingHashes, ::testing::ValuesIn(kAgreeingHashes),
+                         [](const ::testing::TestParamInfo<AgreeingHashes>& info) {
+                             return "Length" + std::to_string(info.param.length) + "_" +
+                                    std::to_string(info.index);
+                         });
+
+// Searches the tails of fillerName(length, ...) for two names the index
+// places and tags alike, for the table above:
+//   NameIndexTest --gtest_also_run_disabled_tests --gtest_filter=*Agreeing*
+TEST(NameIndexSearch, DISABLED_FindsNamesWithAgreeingHashes) {
+    const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (const AgreeingHashes& known : kAgreeingHashes) {
+        const std::size_t tail_length = std::string(known.a).size();
+        std::unordered_map<std::uint64_t, std::string> seen;
+        for (std::uint64_t n = 0;; ++n) {
+            std::string tail(tail_length, 'a');
+            std::uint64_t rest = n;
+            for (std::size_t i = 0; i < tail_length; ++i, rest /= 36)
+                tail[tail_length - 1 - i] = alphabet[rest % 36];
+            ASSERT_EQ(rest, 0u) << "no pair for length " << known.length;
+            const auto found = seen.emplace(placedBy(fillerName(known.length, tail)), tail);
+            if (!found.second) {
+                std::printf("{%zu, \"%s\", \"%s\"},\n", known.length, found.first->second.c_str(),
+                            tail.c_str());
+                break;
+            }
+        }
+    }
+}
+
+// Names for a random run: families of names that are prefixes of one
+// another, at each length around the word size and the inline limit and a
+// few up to 300 bytes; for each, siblings that differ at one byte on either
+// side of those boundaries (by the case bit, where that does not fold: '@'
+// and '`', '[' and '{', 0xC1 and 0xE1), and the same name in the other case.
+std::vector<std::string> boundaryNames(std::mt19937& random) {
+    const std::string bytes = "AZaz@[`{09-_Mq\xC1\xE1\x80\xFF";
+    const std::size_t inline_limit = ds::NameIndex::kInlineName;
+    std::vector<std::size_t> lengths = {0, 1, 2, 300};
+    for (std::size_t edge : {std::size_t{8}, 2 * std::size_t{8}, inline_limit, inline_limit + 8,
+                             std::size_t{64}, std::size_t{256}})
+        for (std::size_t length : {edge - 1, edge, edge + 1})
+            lengths.push_back(length);
+    for (int i = 0; i < 3; ++i)
+        lengths.push_back(random() % 301);
+    std::vector<std::string> names;
+    for (int family = 0; family < 2; ++family) {
+        std::string base(300, 'x');
+        for (char& c : base)
+            c = bytes[random() % bytes.size()];
+        for (std::size_t length : lengths) {
+            const std::string name = base.substr(0, length);
+            names.push_back(name);
+            std::string other_case = name;
+            for (char& c : other_case)
+                if (std::isalpha(static_cast<unsigned char>(c)) &&
+                    static_cast<unsigned char>(c) < 0x80)
+                    c = static_cast<char>(c ^ 0x20);
+            names.push_back(other_case);
+            for (std::size_t at : {std::size_t{0}, std::size_t{7}, std::size_t{8}, inline_limit - 1,
+                                   inline_limit, length - 1}) {
+                if (at >= length)
+                    continue;
+                std::string sibling = name;
+                const unsigned char c = static_cast<unsigned char>(sibling[at]);
+                sibling[at] = std::isalpha(c) && c < 0x80
+                                  ? static_cast<char>(c == 'q' || c == 'Q' ? 'r' : 'q')
+                                  : static_cast<char>(c ^ 0x20);
+                names.push_back(sibling);
+            }
+        }
+    }
+    return names;
+}
+
+// Random listings, removals and returns under another name with the same
+// sequence (a rename), over the names above, in phases that grow the table,
+// thin it out, empty it and fill it again: every name answers as a model of
+// the listed names does, and the table's size stays within its bounds.
+TEST(NameIndex, AgreesWithAModelAtEveryNameLengthThroughGrowthAndEmptying) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        const std::vector<std::string> names = boundaryNames(random);
+        struct Listed {
+            std::string text;  // kept alive here, as a document keeps its name
+            std::uint64_t sequence;
+        };
+        // The listed entries by document, and their documents by folded name
+        // and sequence.
+        std::map<std::size_t, Listed> listed;
+        std::map<std::string, std::map<std::uint64_t, std::size_t>> model;
+        ds::NameIndex index;
+        std::uint64_t next_sequence = 0;
+        std::size_t next_document = 0;
+        auto list = [&](std::size_t document, const std::string& name, std::uint64_t sequence) {
+            Listed& kept = listed[document] = Listed{name, sequence};
+            index.insert(ds::NameIndex::keyOf(kept.text.c_str()), kept.text.c_str(),
+                         fakeDocument(document), sequence);
+            model[folded(kept.text)][sequence] = document;
+        };
+        auto expectModel = [&](const char* when) {
+            for (const std::string& name : names) {
+                std::uint64_t sequence = 0;
+                ds::Document* found = index.find(ds::NameIndex::keyOf(name.c_str()), &sequence);
+                const auto equal = model.find(folded(name));
+                if (equal == model.end() || equal->second.empty()) {
+                    ASSERT_EQ(found, nullptr)
+                        << when << ": \"" << name << "\" (" << name.size() << ")";
+                } else {
+                    ASSERT_EQ(found, fakeDocument(equal->second.begin()->second))
+                        << when << ": \"" << name << "\" (" << name.size() << ")";
+                    ASSERT_EQ(sequence, equal->second.begin()->first) << when << ": " << name;
+                }
+            }
+            for (const auto& entry : listed)
+                ASSERT_EQ(index.sequenceOf(ds::NameIndex::keyOf(entry.second.text.c_str()),
+                                           fakeDocument(entry.first)),
+                          entry.second.sequence)
+                    << when << ": \"" << entry.second.text << "\" (" << entry.second.text.size()
+                    << ")";
+        };
+        // Each phase lists or unlists until the index holds its target.
+        for (const std::size_t target : {600u, 40u, 0u, 300u, 2u, 0u, 100u}) {
+            while (index.size() != target) {
+                const bool grow = index.size() < target ? random() % 8 != 0 : random() % 8 == 0;
+                if (grow || listed.empty()) {
+                    index.reserveOne();
+                    const std::size_t document = ++next_document % 4096;
+                    if (listed.count(document))
+                        continue;
+                    list(document, names[random() % names.size()], ++next_sequence);
+                } else {
+                    auto it = listed.begin();
+                    std::advance(it, static_cast<long>(random() % listed.size()));
+                    const std::size_t document = it->first;
+                    const Listed entry = it->second;
+                    ASSERT_EQ(index.erase(ds::NameIndex::keyOf(entry.text.c_str()),
+                                          fakeDocument(document)),
+                              entry.sequence)
+                        << "\"" << entry.text << "\" (" << entry.text.size() << ")";
+                    model[folded(entry.text)].erase(entry.sequence);
+                    listed.erase(it);
+                    // Now and then a shrink, so that the table also falls
+                    // far below its shrinking point between two.
+                    if (random() % 3 == 0)
+                        list(document, names[random() % names.size()], entry.sequence);
+                    else if (random() % 16 == 0)
+                        index.shrinkToFit();
+                }
+                ASSERT_EQ(index.size(), listed.size());
+                ASSERT_LE(index.size() * 4, index.capacity() * 3);
+                if (random() % 64 == 0)
+                    expectModel("while changing");
+            }
+            index.shrinkToFit();
+            if (target == 0) {
+                EXPECT_EQ(index.capacity(), 0u) << "an empty index frees its table";
+            } else {
+                EXPECT_TRUE(index.capacity() <= 16 || index.size() * 8 >= index.capacity())
+                    << index.size() << " in " << index.capacity();
+            }
+            expectModel("after a phase");
+        }
+    }
 }
 
 }  // namespace

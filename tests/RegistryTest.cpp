@@ -1,7 +1,9 @@
 // The registry: creating, finding, renaming and deleting documents by name.
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <clocale>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -350,6 +352,118 @@ TEST_F(Registry, DirectRenameIsFoundAndTheFirstOfTwoWins) {
     EXPECT_TRUE(sys->deleteDocument("A"));
     EXPECT_EQ(sys->document("A"), c);
     EXPECT_FALSE(sys->renameDocument("B", "a")) << "taken by the renamed document";
+}
+
+// A name of about `length` bytes unique by its `serial`, which ends it, so
+// that names share their first bytes: up to the word size, the inline limit
+// and past them. Shorter lengths give the serial alone.
+std::string nameOfLength(std::size_t length, unsigned serial) {
+    static const char kFiller[] = "Shared-prefix-of-many-names-";
+    std::string id = "-";
+    for (unsigned rest = serial; rest; rest /= 36)
+        id += "0123456789abcdefghijklmnopqrstuvwxyz"[rest % 36];
+    std::string name;
+    while (name.size() + id.size() < length)
+        name += kFiller[name.size() % (sizeof kFiller - 1)];
+    return name + id;
+}
+
+// The name with the case of each ASCII letter flipped at random.
+std::string anyCase(std::string name, std::mt19937& random) {
+    for (char& c : name)
+        if (std::isalpha(static_cast<unsigned char>(c)) && random() % 2)
+            c = static_cast<char>(c ^ 0x20);
+    return name;
+}
+
+// Random creations, deletions and renames, in phases that fill the list,
+// thin it out past compaction, empty it and fill it again; between them,
+// documentAt at positions in random order and in short walks either way,
+// and look-ups by name in any case: the registry answers as a vector of the
+// listed documents does.
+TEST_F(Registry, AgreesWithAListModelThroughRandomDeletionsAndPositions) {
+    const std::size_t kLengths[] = {1, 7, 8, 9, 15, 16, 17, 23, 24, 25, 40, 100, 200};
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        struct Listed {
+            std::string name;
+            ds::Document* document;
+        };
+        std::vector<Listed> model;
+        std::vector<std::string> gone;  // names deleted or renamed away
+        unsigned serial = 0;
+        auto freshName = [&] {
+            return nameOfLength(kLengths[random() % (sizeof kLengths / sizeof kLengths[0])],
+                                ++serial);
+        };
+        auto expectAt = [&](std::size_t index) {
+            ds::Document* found = sys->documentAt(static_cast<int>(index));
+            ASSERT_EQ(found, model[index].document)
+                << "documentAt(" << index << ") of " << model.size();
+        };
+        auto expectModel = [&](const char* when) {
+            ASSERT_EQ(sys->count(), static_cast<int>(model.size())) << when;
+            for (const Listed& listed : model) {
+                ASSERT_EQ(sys->document(anyCase(listed.name, random).c_str()), listed.document)
+                    << when << ": " << listed.name;
+                ASSERT_STREQ(listed.document->name(), listed.name.c_str()) << when;
+            }
+            for (std::size_t i = 0; i < gone.size(); i += 1 + random() % 8)
+                ASSERT_EQ(sys->document(gone[i].c_str()), nullptr) << when << ": " << gone[i];
+            EXPECT_EQ(sys->documentAt(static_cast<int>(model.size())), nullptr) << when;
+        };
+        for (const std::size_t target : {450u, 60u, 0u, 300u, 20u, 200u, 0u}) {
+            while (model.size() != target) {
+                const bool grow = model.empty() ||
+                                  (model.size() < target ? random() % 3 != 0 : random() % 3 == 0);
+                if (grow) {
+                    const std::string name = freshName();
+                    ds::Document* doc = sys->createDocument(name.c_str());
+                    ASSERT_NE(doc, nullptr) << name;
+                    model.push_back(Listed{name, doc});
+                } else if (random() % 5 == 0) {
+                    // A rename keeps the position.
+                    Listed& renamed = model[random() % model.size()];
+                    const std::string name = freshName();
+                    ASSERT_TRUE(
+                        sys->renameDocument(anyCase(renamed.name, random).c_str(), name.c_str()))
+                        << renamed.name << " -> " << name;
+                    gone.push_back(renamed.name);
+                    renamed.name = name;
+                } else {
+                    const std::size_t index = random() % model.size();
+                    ASSERT_TRUE(sys->deleteDocument(anyCase(model[index].name, random).c_str()))
+                        << model[index].name;
+                    gone.push_back(model[index].name);
+                    model.erase(model.begin() + static_cast<long>(index));
+                    if (!gone.empty() && random() % 4 == 0) {
+                        ASSERT_FALSE(sys->deleteDocument(gone[random() % gone.size()].c_str()));
+                    }
+                }
+                ASSERT_EQ(sys->count(), static_cast<int>(model.size()));
+                if (model.empty())
+                    continue;
+                // Positions in no order, then now and then a short walk.
+                for (int ask = 0; ask < 3; ++ask)
+                    expectAt(random() % model.size());
+                if (random() % 8 == 0) {
+                    std::size_t index = random() % model.size();
+                    const bool forward = random() % 2;
+                    for (int step = 0; step < 10 && index < model.size(); ++step) {
+                        expectAt(index);
+                        index = forward ? index + 1 : index - 1;  // past 0: out of the list
+                    }
+                }
+                if (HasFatalFailure())
+                    return;
+                if (random() % 64 == 0)
+                    expectModel("while changing");
+            }
+            expectModel("after a phase");
+        }
+        sys->clearDocuments();
+    }
 }
 
 }  // namespace
