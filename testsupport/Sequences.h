@@ -263,6 +263,23 @@ inline const std::vector<SequenceOp>& sequenceAlphabet() {
                                                  : StandIn::sessionName("A"));
          }},
         {"the host deletes its first Database", [](SystemModel& m) { m.hostUnwrap(0); }},
+        {"Z references A; its lister makes B reference A, renames A to C and throws",
+         [](SystemModel& m) {
+             referencesActing(
+                 m, "Z", {"A"},
+                 [](SystemModel& model, ds::Document*) {
+                     const std::vector<std::string> outer = model.listed;
+                     references(model, "B", {"A"});  // nested: B's lister answers
+                     model.listed = outer;
+                     model.renameListed("A", "C");
+                     model.setLister(SystemModel::Lister::Throws);
+                 },
+                 true);
+         }},
+        // Names at the name index's inline length (16 bytes) and past it.
+        {"create Bracket123456789 (16 bytes)", [](SystemModel& m) { create(m, "Bracket123456789"); }},
+        {"rename Bracket123456789 to bRACKET123456789A (17 bytes)",
+         [](SystemModel& m) { rename(m, "Bracket123456789", "bRACKET123456789A"); }},
     };
     return ops;
 }
