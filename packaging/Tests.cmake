@@ -41,9 +41,12 @@ if(WIN32)
     set_tests_properties(package.stripped PROPERTIES FIXTURES_REQUIRED ds.package
                          LABELS "package;package-stripped")
 else()
-    # The same build packaged twice gives the same bytes.
+    # The same sources built in a folder of another name give the same bytes.
     add_test(NAME package.reproducible
-             COMMAND sh ${_checks}/reproducible.sh ${PROJECT_BINARY_DIR} ${_packages} ${_work}/reproducible)
+             COMMAND sh ${_checks}/reproducible.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} ${_packages}
+                        ${_work}/reproducible -G ${CMAKE_GENERATOR} -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+                        -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER} "-DCMAKE_CXX_FLAGS=${CMAKE_CXX_FLAGS}"
+                        -DDS_WERROR=${DS_WERROR} -DDS_BUILD_TESTS=OFF -DDS_BUILD_CHECKS=OFF)
     set_tests_properties(package.reproducible PROPERTIES FIXTURES_REQUIRED ds.package
                          LABELS "package;package-reproducible" TIMEOUT 600 RUN_SERIAL ON)
 endif()
