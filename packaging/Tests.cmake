@@ -52,6 +52,16 @@ else()
 endif()
 
 if(NOT WIN32)
+    # dpkg --remove leaves nothing behind, no package in state rc.
+    add_test(NAME package.remove COMMAND sh ${_checks}/remove.sh ${_packages} ${_work}/remove)
+    set_tests_properties(package.remove PROPERTIES FIXTURES_REQUIRED ds.package
+                         LABELS "package;package-remove")
+    # Full RELRO, bind-now, the stack protector and fortified calls.
+    add_test(NAME package.hardening
+             COMMAND sh ${_checks}/hardening.sh ${DS_DEB_TREE} ${PROJECT_BINARY_DIR}/checks/debs)
+    set_tests_properties(package.hardening PROPERTIES FIXTURES_REQUIRED ds.debs
+                         LABELS "package;package-hardening")
+
     add_test(NAME package.lintian COMMAND sh ${_checks}/lintian.sh ${_packages})
     set_tests_properties(package.lintian PROPERTIES FIXTURES_REQUIRED ds.package
                          LABELS "package;package-lintian" TIMEOUT 600)

@@ -33,6 +33,11 @@ for package in "$packages"/*.tar.gz "$packages"/*.zip "$packages"/*.deb; do
         fi
         ;;
     *.tar.gz)
+        # Debian's files are the Debian packages' own: no lintian
+        # overrides, no documentation folder named after a Debian package.
+        if found=$(printf '%s\n' "$files" | grep -E '/share/lintian/|/share/doc/(lib|ds-)'); then
+            fail "$name carries Debian's files: $(printf '%s\n' "$found" | paste -s -d ' ' -)"
+        fi
         # GNUInstallDirs' lib/ for an archive, which every distribution's
         # CMake searches, not Debian's multiarch folder.
         printf '%s\n' "$files" | grep -q '^[^/]*/lib/cmake/DocumentSystem/DocumentSystemConfig\.cmake$' ||
