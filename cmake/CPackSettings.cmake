@@ -22,6 +22,12 @@ else()
 endif()
 
 set(CPACK_COMPONENTS_ALL Runtime Development PlatformCheck StandIn)
+# The API reference, where Doxygen made it (target docs): in the production
+# archives, and as the Debian package libdocumentsystem-doc.
+if(TARGET docs)
+    list(APPEND CPACK_COMPONENTS_ALL Docs)
+    set(CPACK_COMPONENT_DOCS_GROUP Production)
+endif()
 set(CPACK_COMPONENT_RUNTIME_GROUP Production)
 set(CPACK_COMPONENT_DEVELOPMENT_GROUP Production)
 set(CPACK_COMPONENT_PLATFORMCHECK_GROUP Production)
@@ -55,6 +61,12 @@ string(CONCAT CPACK_COMPONENT_STANDIN_DESCRIPTION
     "The stand-in implements the application's platform libraries for the\n"
     "tests of a host module, with its control header StandIn.h and the\n"
     "console host dshost.")
+
+string(CONCAT CPACK_COMPONENT_DOCS_DESCRIPTION
+    "Document-management layer of a desktop CAD application (API reference)\n"
+    "The API reference of DocumentSystem in HTML: its public header\n"
+    "DocumentSystem.h, and the stand-in's control header StandIn.h that the\n"
+    "tests of a host module call.")
 
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_ARCHIVE_PRODUCTION_FILE_NAME DocumentSystem-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME})
@@ -115,6 +127,9 @@ set(CPACK_DEBIAN_PLATFORMCHECK_PACKAGE_NAME ${_ds_deb_PlatformCheck})
 set(CPACK_DEBIAN_PLATFORMCHECK_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_STANDIN_PACKAGE_NAME ${_ds_deb_StandIn})
 set(CPACK_DEBIAN_STANDIN_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DOCS_PACKAGE_NAME ${_ds_deb_Docs})
+set(CPACK_DEBIAN_DOCS_PACKAGE_SECTION doc)
+set(CPACK_DEBIAN_DOCS_PACKAGE_ARCHITECTURE all)
 
 # The Debian packages are installed to /usr from a tree of their own with
 # this build's settings (cmake/DebianTree.cmake.in; forced, so that a
@@ -128,7 +143,12 @@ if(NOT WIN32)
                  CMAKE_SHARED_LINKER_FLAGS DS_WERROR DS_PLATFORM DS_PLATFORM_ROOT DS_BUILD_HOST)
         string(APPEND _settings "set(${_var} [==[${${_var}}]==] CACHE STRING \"\" FORCE)\n")
     endforeach()
-    foreach(_var DS_BUILD_TESTS DS_BUILD_DOCS DS_BUILD_BENCH DS_BUILD_FUZZ DS_BUILD_CHECKS DS_MEMCHECK
+    if(TARGET docs)
+        string(APPEND _settings "set(DS_BUILD_DOCS ON CACHE BOOL \"\" FORCE)\n")
+    else()
+        string(APPEND _settings "set(DS_BUILD_DOCS OFF CACHE BOOL \"\" FORCE)\n")
+    endif()
+    foreach(_var DS_BUILD_TESTS DS_BUILD_BENCH DS_BUILD_FUZZ DS_BUILD_CHECKS DS_MEMCHECK
                  DS_PACKAGE DS_TEST_ALLOC_HOOK)
         string(APPEND _settings "set(${_var} OFF CACHE BOOL \"\" FORCE)\n")
     endforeach()

@@ -73,6 +73,7 @@ set(_ds_deb_Runtime libdocumentsystem${DS_SOVERSION})
 set(_ds_deb_Development libdocumentsystem-dev)
 set(_ds_deb_StandIn libdocumentsystem-standin)
 set(_ds_deb_PlatformCheck ds-platform-check)
+set(_ds_deb_Docs libdocumentsystem-doc)
 
 # The time of the packages and of their changelogs: SOURCE_DATE_EPOCH when
 # set, else the time of the sources' last commit, so that the same sources
@@ -95,13 +96,6 @@ if(_ds_epoch_saved STREQUAL "")
     unset(ENV{SOURCE_DATE_EPOCH})
 endif()
 
-# The Debian packages' tree (cmake/DebianTree.cmake.in) installs what
-# Debian's policy asks of each package: its copyright and changelog in
-# share/doc/<package>/. Every other install (a plain cmake --install, the
-# archives) keeps its notes in share/doc/DocumentSystem/ (the stand-in's in
-# share/doc/DocumentSystem-StandIn/), with no Debian-named folder.
-set(DS_DEBIAN_LAYOUT OFF CACHE BOOL "Install Debian's documentation files (the Debian packages' tree)")
-mark_as_advanced(DS_DEBIAN_LAYOUT)
 # The Debian revision of the packages: their version is PROJECT_VERSION-DS_DEB_REVISION.
 set(DS_DEB_REVISION 1)
 set(DS_DEB_VERSION ${PROJECT_VERSION}-${DS_DEB_REVISION})
@@ -115,14 +109,18 @@ if(DS_INSTALL)
         install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/DocumentSystem
                 COMPONENT Runtime)
         set(_ds_doc_components "")
-    elseif(TARGET KELM_StandIn)
-        set(_ds_doc_components Runtime Development PlatformCheck StandIn)
     else()
         set(_ds_doc_components Runtime Development PlatformCheck)
+        if(TARGET KELM_StandIn)
+            list(APPEND _ds_doc_components StandIn)
+        endif()
+        if(TARGET docs)
+            list(APPEND _ds_doc_components Docs)
+        endif()
     endif()
     foreach(_component IN LISTS _ds_doc_components)
         if(NOT DS_DEBIAN_LAYOUT)
-            # Development and PlatformCheck share the Runtime's archive, and its licence.
+            # Development, PlatformCheck and Docs share the Runtime's archive, and its licence.
             set(_doc_Runtime DocumentSystem)
             set(_doc_StandIn DocumentSystem-StandIn)
             if(DEFINED _doc_${_component})

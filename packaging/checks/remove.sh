@@ -16,18 +16,25 @@ mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/d
 : >"$root/var/lib/dpkg/available"
 set -- "$packages"/*.deb
 [ -e "$1" ] || fail "no .deb in $packages"
-dpkg_here() { dpkg --root="$root" --force-not-root --force-depends --log=/dev/null "$@"; }
-dpkg_here --install "$@" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "dpkg --install failed"; }
+dpkg_options="--root=$root --force-not-root --force-depends --log=/dev/null"
+# shellcheck disable=SC2086 # the options, one word each
+dpkg $dpkg_options --install "$@" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "dpkg --install failed"; }
 names=""
 for deb in "$@"; do
     name=$(dpkg-deb --field "$deb" Package) || fail "dpkg-deb could not read $deb"
     names="$names $name"
 done
-# shellcheck disable=SC2086 # the package names, one word each
-dpkg_here --remove $names >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; fail "dpkg --remove failed"; }
+# shellcheck disable=SC2086 # the options and the package names, one word each
+dpkg $dpkg_options --remove $names >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; fail "dpkg --remove failed"; }
 left=$(dpkg-query --admindir="$root/var/lib/dpkg" -W -f '${db:Status-Abbrev} ${Package}\n' 2>/dev/null) || left=""
 left=$(printf '%s\n' "$left" | sed '/^[[:space:]]*$/d')
-[ -z "$left" ] || fail "after dpkg --remove the database still lists: $(printf '%s\n' "$left" | paste -s -d ',' -)"
+if [ -n "$left" ]; then
+    printf '%s\n' "$left" >&2
+    fail "after dpkg --remove the database still lists the packages above"
+fi
 files=$(cd "$root" && find . ! -type d ! -path './var/lib/dpkg/*') || fail "could not list $root"
-[ -z "$files" ] || fail "after dpkg --remove these files stay: $(printf '%s\n' "$files" | paste -s -d ' ' -)"
+if [ -n "$files" ]; then
+    printf '%s\n' "$files" >&2
+    fail "after dpkg --remove the files above stay"
+fi
 echo "remove: $# packages installed and removed; nothing left, none in state rc"
