@@ -202,6 +202,16 @@ if(DS_INSTALL)
                 set(STRIP [[${CMAKE_STRIP}]])
             endif()
             include([[${PROJECT_SOURCE_DIR}/cmake/RuntimeDlls.cmake]])" COMPONENT Runtime)
+        # Their names, for the CMake package (DocumentSystemConfig.cmake).
+        if(PROJECT_IS_TOP_LEVEL OR NOT TARGET KELM_StandIn)
+            install(CODE "
+                set(LIBRARY [[$<TARGET_FILE:DocumentSystem>]])
+                set(DIRS [[${DS_RUNTIME_DIRS}]])
+                set(OBJDUMP [[${DS_OBJDUMP}]])
+                set(DESTINATION \"\")
+                set(LIST_FILE \"\${CMAKE_INSTALL_PREFIX}/${_ds_package_dir}/DocumentSystemRuntimeDlls.cmake\")
+                include([[${PROJECT_SOURCE_DIR}/cmake/RuntimeDlls.cmake]])" COMPONENT Development)
+        endif()
     endif()
 endif()
 

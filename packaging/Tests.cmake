@@ -79,6 +79,12 @@ if(NOT WIN32)
                         ${_ds_deb_Runtime} ${PROJECT_VERSION})
     set_tests_properties(abi.symbols PROPERTIES LABELS "package;abi")
 else()
+    # A Windows parent project adds this one and copies its DLLs beside its program.
+    add_test(NAME package.subproject-wine
+             COMMAND sh ${_checks}/subproject-wine.sh ${PROJECT_SOURCE_DIR} ${_work}/subproject-wine
+                        ${CMAKE_TOOLCHAIN_FILE})
+    set_tests_properties(package.subproject-wine PROPERTIES LABELS "package;package-subproject" TIMEOUT 900)
+
     add_test(NAME abi.win32
              COMMAND sh ${_checks}/abi-dll-exports.sh $<TARGET_FILE:DocumentSystem>
                         ${PROJECT_SOURCE_DIR}/abi/$<TARGET_FILE_NAME:DocumentSystem>.exports ${DS_OBJDUMP})

@@ -131,10 +131,11 @@ fi
 cmake --build "$work/on-platform" >"$work/on-platform-build.log" 2>&1 ||
     { cat "$work/on-platform-build.log"; fail "building against the platform in $platform failed"; }
 if [ "$kind" = zip ]; then
-    prodbin=$(winepath -w "$prod/bin") || fail "winepath could not convert $prod/bin"
-    platformbin=$(winepath -w "$platform/bin") || fail "winepath could not convert $platform/bin"
-    WINEPATH="$prodbin;$platformbin" \
-        "$src/cmake/wine-run.sh" "$work/on-platform/consumer.exe" </dev/null || fail "consumer.exe failed under Wine"
+    # With no WINEPATH: the consumer's copy step ($<TARGET_RUNTIME_DLLS>)
+    # put the library's DLL, the platform's and the compiler's runtime
+    # DLLs beside it.
+    env -u WINEPATH "$src/cmake/wine-run.sh" "$work/on-platform/consumer.exe" </dev/null ||
+        fail "consumer.exe failed under Wine with the DLLs its copy step put beside it"
     exit 0
 fi
 the_dir_of "$prod/lib" 'libDocumentSystem.so.*'
