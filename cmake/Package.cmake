@@ -51,7 +51,14 @@ if(DS_INSTALL AND (PROJECT_IS_TOP_LEVEL OR NOT TARGET KELM_StandIn))
     # that it is used only when PKG_CONFIG_PATH asks for it.
     if(NOT WIN32)
         set(_ds_pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+        # The prefix: the Debian packages' own (/usr), so that pkg-config's
+        # paths are plain; elsewhere relative to the file, as an archive
+        # unpacks anywhere.
         file(RELATIVE_PATH DS_PC_PREFIX /${_ds_pc_dir} /)
+        string(REGEX REPLACE "/$" "" DS_PC_PREFIX "\${pcfiledir}/${DS_PC_PREFIX}")
+        if(DS_DEBIAN_LAYOUT)
+            set(DS_PC_PREFIX ${CMAKE_INSTALL_PREFIX})
+        endif()
         configure_file(${CMAKE_CURRENT_LIST_DIR}/DocumentSystem.pc.in
                        ${PROJECT_BINARY_DIR}/DocumentSystem.pc @ONLY)
         install(FILES ${PROJECT_BINARY_DIR}/DocumentSystem.pc DESTINATION ${_ds_pc_dir}
@@ -59,6 +66,10 @@ if(DS_INSTALL AND (PROJECT_IS_TOP_LEVEL OR NOT TARGET KELM_StandIn))
         if(TARGET KELM_StandIn)
             set(_ds_pc_dir ${DS_STANDIN_LIBDIR}/pkgconfig)
             file(RELATIVE_PATH DS_PC_PREFIX /${_ds_pc_dir} /)
+            string(REGEX REPLACE "/$" "" DS_PC_PREFIX "\${pcfiledir}/${DS_PC_PREFIX}")
+            if(DS_DEBIAN_LAYOUT)
+                set(DS_PC_PREFIX ${CMAKE_INSTALL_PREFIX})
+            endif()
             configure_file(${CMAKE_CURRENT_LIST_DIR}/DocumentSystemPlatform.pc.in
                            ${PROJECT_BINARY_DIR}/standin/DocumentSystemPlatform.pc @ONLY)
             install(FILES ${PROJECT_BINARY_DIR}/standin/DocumentSystemPlatform.pc

@@ -52,6 +52,14 @@ else()
 endif()
 
 if(NOT WIN32)
+    # The manual pages name every option --help shows.
+    foreach(_program dshost ds-platform-check)
+        add_test(NAME package.man.${_program}
+                 COMMAND sh ${_checks}/man-options.sh ${PROJECT_SOURCE_DIR}/packaging/man/${_program}.1
+                            $<TARGET_FILE:${_program}>)
+        set_tests_properties(package.man.${_program} PROPERTIES LABELS "package;package-man")
+    endforeach()
+
     # dpkg --remove leaves nothing behind, no package in state rc.
     add_test(NAME package.remove COMMAND sh ${_checks}/remove.sh ${_packages} ${_work}/remove)
     set_tests_properties(package.remove PROPERTIES FIXTURES_REQUIRED ds.package
