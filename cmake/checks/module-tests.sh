@@ -4,7 +4,9 @@
 #   module-tests.sh native|wine SOURCE_DIR PREFIX OUT [CMAKE_ARG...]
 # A copy of the stand-in's libraries in OUT/platform plays the application's
 # platform (DocumentSystem_PLATFORM_ROOT). In both orders of the two
-# find_package calls, the module's program must load the platform from
+# find_package calls, and with the stand-in linked through a test-support
+# library (the test target marked DocumentSystem_STANDIN), the module's
+# program must load the platform from
 # there and the tests the stand-in from PREFIX, each run with no library
 # path; a tests' call with another root must stop the configure with the
 # reason. native: the loader's choice is read with ldd. wine: a cross
@@ -56,7 +58,7 @@ loaded_om() {
         grep '/KELM_Om\.dll$' "$2" || true
     fi
 }
-for order in platform-first standin-first; do
+for order in platform-first standin-first test-support; do
     build=$out/$order
     cmake -S "$source/consumer/module" -B "$build" -DDocumentSystem_PLATFORM_ROOT="$out/platform" \
         -DMODULE_ORDER="$order" "$@" >"$build.log" 2>&1 || { cat "$build.log"; fail "$order: configuring failed"; }
@@ -75,6 +77,13 @@ for order in platform-first standin-first; do
         fail "$order: the module's program gets ${app_om:-no KELM_Om}, not the platform's $platform_om"
     [ "$test_om" = "$standin_om" ] ||
         fail "$order: the module's tests get ${test_om:-no KELM_Om}, not the stand-in's $standin_om"
+    if [ "$mode" = native ]; then
+        # The tests link the stand-in alone: the platform's folder is not in their run path.
+        dynamic=$(readelf -dW "$build/tests/tracker_test") || fail "readelf could not read tracker_test"
+        if printf '%s\n' "$dynamic" | grep -F "$out/platform/" >&2; then
+            fail "$order: the module's tests link the platform's libraries too (above)"
+        fi
+    fi
     echo "module-tests ($mode): $order: the module on $app_om, its tests on $test_om"
 done
 
