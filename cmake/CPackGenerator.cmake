@@ -11,6 +11,9 @@ if(CPACK_GENERATOR STREQUAL "DEB")
     # Installed from the tree configured for /usr (CPackSettings.cmake).
     set(CPACK_INSTALL_SCRIPTS "${CPACK_DS_DEB_TREE_SCRIPT}")
     set(CPACK_INSTALL_CMAKE_PROJECTS "${CPACK_DS_DEB_TREE};DocumentSystem;ALL;/")
+    # Unstripped: CPack moves the debug information into the -dbgsym
+    # packages and strips the files itself.
+    set(CPACK_STRIP_FILES OFF)
 else()
     set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
     set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)

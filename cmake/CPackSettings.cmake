@@ -22,6 +22,12 @@ else()
 endif()
 
 set(CPACK_COMPONENTS_ALL Runtime Development PlatformCheck StandIn)
+# The API reference, where Doxygen made it (target docs): in the production
+# archives, and as the Debian package libdocumentsystem-doc.
+if(TARGET docs)
+    list(APPEND CPACK_COMPONENTS_ALL Docs)
+    set(CPACK_COMPONENT_DOCS_GROUP Production)
+endif()
 set(CPACK_COMPONENT_RUNTIME_GROUP Production)
 set(CPACK_COMPONENT_DEVELOPMENT_GROUP Production)
 set(CPACK_COMPONENT_PLATFORMCHECK_GROUP Production)
@@ -56,6 +62,12 @@ string(CONCAT CPACK_COMPONENT_STANDIN_DESCRIPTION
     "tests of a host module, with its control header StandIn.h and the\n"
     "console host dshost.")
 
+string(CONCAT CPACK_COMPONENT_DOCS_DESCRIPTION
+    "Document-management layer of a desktop CAD application (API reference)\n"
+    "The API reference of DocumentSystem in HTML: its public header\n"
+    "DocumentSystem.h, and the stand-in's control header StandIn.h that the\n"
+    "tests of a host module call.")
+
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_ARCHIVE_PRODUCTION_FILE_NAME DocumentSystem-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME})
 set(CPACK_ARCHIVE_STANDIN_FILE_NAME DocumentSystem-StandIn-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME})
@@ -65,6 +77,14 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
+# The Debian revision: version 1.0.0-1, as a package built for Debian is.
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${DS_DEB_REVISION})
+# A debug-symbols package (<package>-dbgsym, .ddeb) beside each package with
+# programs or libraries: their debug information by build ID, in
+# /usr/lib/debug/.build-id/, for a debugger or a crash report. The Debian
+# packages' tree is built with it (-g); the archives' files are stripped.
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebugPackages.cmake)
 set(CPACK_DS_SOURCE_DATE_EPOCH ${DS_SOURCE_DATE_EPOCH})
 # dpkg-shlibdeps must see the platform's libraries, which no Debian package
 # holds: the stand-in's build folder, or the external platform's.
@@ -80,20 +100,24 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${_ds_deb_Runtime})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION "libs\nMulti-Arch: same")
 # The Runtime's control files: the symbols file of its SONAME (abi/, checked
 # by abi.symbols), the shlibs line of the same SONAME, and Debian's ldconfig
-# trigger. CPack's own shlibs would also list the stand-in's libraries,
-# which have no SONAME, and its postinst and postrm would call ldconfig a
-# second time; these postinst and postrm do nothing.
+# trigger, which renews the loader's cache when the library comes and goes.
+# CPack's own shlibs would also list the stand-in's libraries, which have no
+# SONAME. The package has no maintainer scripts: CPack writes a postinst and
+# postrm calling ldconfig (a second time) unless the control files name
+# their own, so they are named here but never written, and CPack adds only
+# files that exist. Without a postrm, apt-get remove leaves nothing behind
+# (no state rc).
 set(_ds_control ${PROJECT_BINARY_DIR}/debian/control-${_ds_deb_Runtime})
 file(MAKE_DIRECTORY ${_ds_control})
 configure_file(${PROJECT_SOURCE_DIR}/abi/libDocumentSystem.so.${DS_SOVERSION}.symbols ${_ds_control}/symbols COPYONLY)
 file(WRITE ${_ds_control}/shlibs
      "libDocumentSystem ${DS_SOVERSION} ${_ds_deb_Runtime} (>= ${PROJECT_VERSION})\n")
-foreach(_script triggers postinst postrm)
-    configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/${_script} ${_ds_control}/${_script} COPYONLY)
-endforeach()
+configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/triggers ${_ds_control}/triggers COPYONLY)
+set(_ds_no_scripts ${PROJECT_BINARY_DIR}/debian/no-maintainer-scripts)
+file(REMOVE_RECURSE ${_ds_no_scripts})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA
-    ${_ds_control}/symbols ${_ds_control}/shlibs ${_ds_control}/triggers ${_ds_control}/postinst
-    ${_ds_control}/postrm)
+    ${_ds_control}/symbols ${_ds_control}/shlibs ${_ds_control}/triggers ${_ds_no_scripts}/postinst
+    ${_ds_no_scripts}/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME ${_ds_deb_Development})
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION "libdevel\nMulti-Arch: same")
@@ -103,9 +127,13 @@ set(CPACK_DEBIAN_PLATFORMCHECK_PACKAGE_NAME ${_ds_deb_PlatformCheck})
 set(CPACK_DEBIAN_PLATFORMCHECK_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_STANDIN_PACKAGE_NAME ${_ds_deb_StandIn})
 set(CPACK_DEBIAN_STANDIN_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DOCS_PACKAGE_NAME ${_ds_deb_Docs})
+set(CPACK_DEBIAN_DOCS_PACKAGE_SECTION doc)
+set(CPACK_DEBIAN_DOCS_PACKAGE_ARCHITECTURE all)
 
 # The Debian packages are installed to /usr from a tree of their own with
-# this build's settings (cmake/DebianTree.cmake.in): GNUInstallDirs puts
+# this build's settings (cmake/DebianTree.cmake.in; forced, so that a
+# setting changed here reaches a tree configured before): GNUInstallDirs puts
 # the libraries in Debian's multiarch folder for that prefix only, and the
 # archives keep its choice for this build's prefix.
 if(NOT WIN32)
@@ -113,13 +141,25 @@ if(NOT WIN32)
     set(_settings "")
     foreach(_var CMAKE_BUILD_TYPE CMAKE_CXX_COMPILER CMAKE_CXX_FLAGS CMAKE_EXE_LINKER_FLAGS
                  CMAKE_SHARED_LINKER_FLAGS DS_WERROR DS_PLATFORM DS_PLATFORM_ROOT DS_BUILD_HOST)
-        string(APPEND _settings "set(${_var} [==[${${_var}}]==] CACHE STRING \"\")\n")
+        string(APPEND _settings "set(${_var} [==[${${_var}}]==] CACHE STRING \"\" FORCE)\n")
     endforeach()
-    foreach(_var DS_BUILD_TESTS DS_BUILD_DOCS DS_BUILD_BENCH DS_BUILD_FUZZ DS_BUILD_CHECKS DS_MEMCHECK
+    if(TARGET docs)
+        string(APPEND _settings "set(DS_BUILD_DOCS ON CACHE BOOL \"\" FORCE)\n")
+    else()
+        string(APPEND _settings "set(DS_BUILD_DOCS OFF CACHE BOOL \"\" FORCE)\n")
+    endif()
+    foreach(_var DS_BUILD_TESTS DS_BUILD_BENCH DS_BUILD_FUZZ DS_BUILD_CHECKS DS_MEMCHECK
                  DS_PACKAGE DS_TEST_ALLOC_HOOK)
-        string(APPEND _settings "set(${_var} OFF CACHE BOOL \"\")\n")
+        string(APPEND _settings "set(${_var} OFF CACHE BOOL \"\" FORCE)\n")
     endforeach()
-    string(APPEND _settings "set(CMAKE_INSTALL_PREFIX /usr CACHE PATH \"\")\n")
+    # Debian's documentation files, and the debug information that the
+    # debug-symbols packages take; the sources' and the tree's folders are
+    # mapped to fixed names, so that they stay out of the files.
+    string(APPEND _settings "set(DS_DEBIAN_LAYOUT ON CACHE BOOL \"\" FORCE)\n")
+    string(APPEND _settings "set(DS_DEBUG_INFO ON CACHE BOOL \"\" FORCE)\n")
+    # Its compiles, for the hardening check (package.hardening).
+    string(APPEND _settings "set(CMAKE_EXPORT_COMPILE_COMMANDS ON CACHE BOOL \"\" FORCE)\n")
+    string(APPEND _settings "set(CMAKE_INSTALL_PREFIX /usr CACHE PATH \"\" FORCE)\n")
     file(WRITE ${DS_DEB_TREE}-settings.cmake "${_settings}")
     configure_file(${CMAKE_CURRENT_LIST_DIR}/DebianTree.cmake.in ${PROJECT_BINARY_DIR}/debian/tree.cmake @ONLY)
     # Read by CPackGenerator.cmake, for the DEB generator.

@@ -6,9 +6,23 @@
 #   for DLLs, bin/) first and then on the usual search paths; their paths are cached
 #   as PREFIX_KELM_<name>_LIBRARY (and _DLL on Windows). Sets
 #   PREFIX_PLATFORM_MISSING to the files not found and defines no target
-#   unless all are found.
+#   unless all are found. The root the paths were found with is cached too
+#   (PREFIX_PLATFORM_ROOT_USED): when a reconfigure gives another, the paths
+#   are looked for again. The root of the targets defined is the global
+#   property DocumentSystem_PLATFORM_ROOT_FOUND.
 function(ds_find_platform prefix root)
     set(_missing "")
+    if(root)
+        get_filename_component(root "${root}" ABSOLUTE)
+    endif()
+    set(_used ${prefix}_PLATFORM_ROOT_USED)
+    if(DEFINED CACHE{${_used}} AND NOT "$CACHE{${_used}}" STREQUAL "${root}")
+        foreach(_name Om Core Base)
+            unset(${prefix}_KELM_${_name}_LIBRARY CACHE)
+            unset(${prefix}_KELM_${_name}_DLL CACHE)
+        endforeach()
+    endif()
+    set(${_used} "${root}" CACHE INTERNAL "The platform root the cached KELM_* paths were found with")
     foreach(_name Om Core Base)
         set(_lib KELM_${_name})
         set(_var ${prefix}_${_lib}_LIBRARY)
@@ -43,6 +57,7 @@ function(ds_find_platform prefix root)
             continue()
         endif()
         add_library(${_target} SHARED IMPORTED GLOBAL)
+        set_property(GLOBAL PROPERTY DocumentSystem_PLATFORM_ROOT_FOUND "${root}")
         if(WIN32)
             set_target_properties(${_target} PROPERTIES IMPORTED_IMPLIB ${${prefix}_${_lib}_LIBRARY}
                                                         IMPORTED_LOCATION ${${prefix}_${_lib}_DLL})

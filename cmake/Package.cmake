@@ -51,7 +51,14 @@ if(DS_INSTALL AND (PROJECT_IS_TOP_LEVEL OR NOT TARGET KELM_StandIn))
     # that it is used only when PKG_CONFIG_PATH asks for it.
     if(NOT WIN32)
         set(_ds_pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+        # The prefix: the Debian packages' own (/usr), so that pkg-config's
+        # paths are plain; elsewhere relative to the file, as an archive
+        # unpacks anywhere.
         file(RELATIVE_PATH DS_PC_PREFIX /${_ds_pc_dir} /)
+        string(REGEX REPLACE "/$" "" DS_PC_PREFIX "\${pcfiledir}/${DS_PC_PREFIX}")
+        if(DS_DEBIAN_LAYOUT)
+            set(DS_PC_PREFIX ${CMAKE_INSTALL_PREFIX})
+        endif()
         configure_file(${CMAKE_CURRENT_LIST_DIR}/DocumentSystem.pc.in
                        ${PROJECT_BINARY_DIR}/DocumentSystem.pc @ONLY)
         install(FILES ${PROJECT_BINARY_DIR}/DocumentSystem.pc DESTINATION ${_ds_pc_dir}
@@ -59,6 +66,10 @@ if(DS_INSTALL AND (PROJECT_IS_TOP_LEVEL OR NOT TARGET KELM_StandIn))
         if(TARGET KELM_StandIn)
             set(_ds_pc_dir ${DS_STANDIN_LIBDIR}/pkgconfig)
             file(RELATIVE_PATH DS_PC_PREFIX /${_ds_pc_dir} /)
+            string(REGEX REPLACE "/$" "" DS_PC_PREFIX "\${pcfiledir}/${DS_PC_PREFIX}")
+            if(DS_DEBIAN_LAYOUT)
+                set(DS_PC_PREFIX ${CMAKE_INSTALL_PREFIX})
+            endif()
             configure_file(${CMAKE_CURRENT_LIST_DIR}/DocumentSystemPlatform.pc.in
                            ${PROJECT_BINARY_DIR}/standin/DocumentSystemPlatform.pc @ONLY)
             install(FILES ${PROJECT_BINARY_DIR}/standin/DocumentSystemPlatform.pc
@@ -73,6 +84,7 @@ set(_ds_deb_Runtime libdocumentsystem${DS_SOVERSION})
 set(_ds_deb_Development libdocumentsystem-dev)
 set(_ds_deb_StandIn libdocumentsystem-standin)
 set(_ds_deb_PlatformCheck ds-platform-check)
+set(_ds_deb_Docs libdocumentsystem-doc)
 
 # The time of the packages and of their changelogs: SOURCE_DATE_EPOCH when
 # set, else the time of the sources' last commit, so that the same sources
@@ -95,24 +107,31 @@ if(_ds_epoch_saved STREQUAL "")
     unset(ENV{SOURCE_DATE_EPOCH})
 endif()
 
+# The Debian revision of the packages: their version is PROJECT_VERSION-DS_DEB_REVISION.
+set(DS_DEB_REVISION 1)
+set(DS_DEB_VERSION ${PROJECT_VERSION}-${DS_DEB_REVISION})
+
 if(DS_INSTALL)
-    # The licence in every package: on Linux as Debian's copyright file of
-    # each package, on Windows in each archive's share/doc/.
-    # A host that adds this project installs the library, its headers and
-    # the licence, in a folder of the library's name: the host's packages
-    # are its own, with none of this project's Debian files.
+    # The licence in every package. A host that adds this project installs
+    # the library, its headers and the licence, in a folder of the
+    # library's name: the host's packages are its own, with none of this
+    # project's Debian files.
     if(NOT PROJECT_IS_TOP_LEVEL)
         install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/DocumentSystem
                 COMPONENT Runtime)
         set(_ds_doc_components "")
-    elseif(TARGET KELM_StandIn)
-        set(_ds_doc_components Runtime Development PlatformCheck StandIn)
     else()
         set(_ds_doc_components Runtime Development PlatformCheck)
+        if(TARGET KELM_StandIn)
+            list(APPEND _ds_doc_components StandIn)
+        endif()
+        if(TARGET docs)
+            list(APPEND _ds_doc_components Docs)
+        endif()
     endif()
     foreach(_component IN LISTS _ds_doc_components)
-        if(WIN32)
-            # Development shares the Runtime's archive, and its licence.
+        if(NOT DS_DEBIAN_LAYOUT)
+            # Development, PlatformCheck and Docs share the Runtime's archive, and its licence.
             set(_doc_Runtime DocumentSystem)
             set(_doc_StandIn DocumentSystem-StandIn)
             if(DEFINED _doc_${_component})
@@ -121,40 +140,40 @@ if(DS_INSTALL)
                         COMPONENT ${_component})
             endif()
         else()
-            # With Debian's changelog of each package, compressed as Debian's
-            # policy asks (gzip -9n).
+            # Debian's copyright file and changelog of each package (a
+            # package with a Debian revision keeps it as changelog.Debian),
+            # compressed as Debian's policy asks (gzip -9n).
             set(DS_DEB_PACKAGE ${_ds_deb_${_component}})
             set(_doc ${PROJECT_BINARY_DIR}/debian/${DS_DEB_PACKAGE})
-            configure_file(${CMAKE_CURRENT_LIST_DIR}/debian-changelog.in ${_doc}/changelog @ONLY)
-            execute_process(COMMAND gzip -9n -c ${_doc}/changelog OUTPUT_FILE ${_doc}/changelog.gz
+            configure_file(${CMAKE_CURRENT_LIST_DIR}/debian-changelog.in ${_doc}/changelog.Debian @ONLY)
+            execute_process(COMMAND gzip -9n -c ${_doc}/changelog.Debian OUTPUT_FILE ${_doc}/changelog.Debian.gz
                             RESULT_VARIABLE _gzip)
             if(NOT _gzip EQUAL 0)
-                message(FATAL_ERROR "gzip could not compress ${_doc}/changelog")
+                message(FATAL_ERROR "gzip could not compress ${_doc}/changelog.Debian")
             endif()
             install(FILES ${PROJECT_SOURCE_DIR}/LICENSE RENAME copyright
                     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${DS_DEB_PACKAGE} COMPONENT ${_component})
-            install(FILES ${_doc}/changelog.gz
+            install(FILES ${_doc}/changelog.Debian.gz
                     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${DS_DEB_PACKAGE} COMPONENT ${_component})
+            # Lintian's overrides of the package (packaging/debian/).
+            configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides.in
+                           ${_doc}/lintian-overrides @ONLY)
+            install(FILES ${_doc}/lintian-overrides RENAME ${DS_DEB_PACKAGE}
+                    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides COMPONENT ${_component})
         endif()
     endforeach()
 
     # The toolchain a host must match, beside the headers' licence; the
     # same text on every architecture (the -dev package is Multi-Arch: same).
     if(PROJECT_IS_TOP_LEVEL)
-        if(WIN32)
-            set(_ds_toolchain_doc DocumentSystem)
-        else()
+        if(DS_DEBIAN_LAYOUT)
             set(_ds_toolchain_doc ${_ds_deb_Development})
+        else()
+            set(_ds_toolchain_doc DocumentSystem)
         endif()
         configure_file(${PROJECT_SOURCE_DIR}/packaging/TOOLCHAIN.in ${PROJECT_BINARY_DIR}/TOOLCHAIN @ONLY)
         install(FILES ${PROJECT_BINARY_DIR}/TOOLCHAIN
                 DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${_ds_toolchain_doc} COMPONENT Development)
-    endif()
-
-    # Lintian's overrides of the Runtime package (packaging/debian/).
-    if(PROJECT_IS_TOP_LEVEL AND NOT WIN32)
-        install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides RENAME ${_ds_deb_Runtime}
-                DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides COMPONENT Runtime)
     endif()
 
     # The programs' manual pages, compressed as Debian's policy asks.
@@ -194,6 +213,16 @@ if(DS_INSTALL)
                 set(STRIP [[${CMAKE_STRIP}]])
             endif()
             include([[${PROJECT_SOURCE_DIR}/cmake/RuntimeDlls.cmake]])" COMPONENT Runtime)
+        # Their names, for the CMake package (DocumentSystemConfig.cmake).
+        if(PROJECT_IS_TOP_LEVEL OR NOT TARGET KELM_StandIn)
+            install(CODE "
+                set(LIBRARY [[$<TARGET_FILE:DocumentSystem>]])
+                set(DIRS [[${DS_RUNTIME_DIRS}]])
+                set(OBJDUMP [[${DS_OBJDUMP}]])
+                set(DESTINATION \"\")
+                set(LIST_FILE \"\${CMAKE_INSTALL_PREFIX}/${_ds_package_dir}/DocumentSystemRuntimeDlls.cmake\")
+                include([[${PROJECT_SOURCE_DIR}/cmake/RuntimeDlls.cmake]])" COMPONENT Development)
+        endif()
     endif()
 endif()
 

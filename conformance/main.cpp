@@ -14,7 +14,7 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: ds-platform-check [--stored NAME]... [--stored-session DOCUMENT]...\n"
-    "                         [--list] [--help]\n"
+    "                         [--list] [--version] [--help]\n"
     "Checks the platform libraries this program runs with against what the\n"
     "DocumentSystem library relies on, one rule a line, and ends with a line\n"
     "that counts the rules passed, failed and not checked, naming the last.\n"
@@ -27,6 +27,7 @@ constexpr char kUsage[] =
     "                 a document name whose session bin (named as OmDocBufPath\n"
     "                 names it) is in storage and not in memory (repeatable)\n"
     "  --list         print the rules and what each means, run nothing\n"
+    "  --version      print the version and exit\n"
     "  --help         print this text\n";
 
 int usageError(const char* reason) {
@@ -54,6 +55,10 @@ int main(int argc, char** argv) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(arg, "--version") == 0) {
+            std::puts("ds-platform-check " DS_CHECK_VERSION " (DocumentSystem " DS_CHECK_VERSION ")");
             return 0;
         }
         if (std::strcmp(arg, "--list") == 0) {

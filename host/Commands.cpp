@@ -159,6 +159,15 @@ void Host::cmdCreate(const Args& args) {
         return;
     }
     out_ << "  created " << inQuotes(doc->name()) << "; " << sys().count() << " listed\n";
+    noteLongName(doc->name());
+}
+
+void Host::noteLongName(const char* name) {
+    const std::size_t kept = KELM_NAME_SIZE - 1;
+    const std::size_t length = std::strlen(name);
+    if (length > kept)
+        out_ << "  note: the name is " << length << " bytes; its bins are named by its first " << kept
+             << '\n';
 }
 
 void Host::cmdDelete(const Args& args) {
@@ -180,8 +189,11 @@ void Host::cmdRename(const Args& args) {
     else if (taken)
         out_ << ": a listed document is already named " << inQuotes(to) << " (ignoring case)\n";
     else if (result)
-        out_ << ": " << inQuotes(from) << " is now " << inQuotes(sys().document(to.c_str())->name())
-             << '\n';
+    {
+        const char* name = sys().document(to.c_str())->name();
+        out_ << ": " << inQuotes(from) << " is now " << inQuotes(name) << '\n';
+        noteLongName(name);
+    }
     else
         out_ << ": the document kept its name\n";
 }

@@ -14,6 +14,16 @@ bool needsQuotes(const std::string& text) {
     return std::any_of(text.begin(), text.end(), isBlank);
 }
 
+/// Whether \p name can be typed at the prompt: a double quote has no
+/// written form, and a control byte (ESC, say) would steer the terminal
+/// when the editor lists the candidates.
+bool writable(const std::string& name) {
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        return c == '"' || (byte < 0x20 && c != '\t') || byte == 0x7f;
+    });
+}
+
 /// The whole word that \p name makes of the word typed so far: written
 /// afresh when the editor replaces all of it, else what was typed followed
 /// by the rest of the name, with its quote closed.
@@ -75,7 +85,7 @@ std::vector<std::string> completionTexts(const std::string& line, std::size_t re
     const std::string kept = whole ? line.substr(replace_from, word.start - replace_from) : "";
     std::vector<std::string> texts;
     for (const std::string& name : names) {
-        if (name.find('"') != std::string::npos || name.compare(0, word.text.size(), word.text) != 0)
+        if (!writable(name) || name.compare(0, word.text.size(), word.text) != 0)
             continue;
         const std::string completed = completedWord(line, word, whole, name);
         std::string text = kept + (whole ? completed : completed.substr(replace_from - word.start));

@@ -24,6 +24,7 @@ std::string asWord(const std::string& name);
 /// The texts that complete the word being typed at the end of \p line with
 /// each of \p names that it begins, each once: what replaces the line from
 /// \p replace_from (where the line editor's own word starts) to its end.
-/// A name with a double quote has no written form and is left out.
+/// A name with a double quote or a control byte has no written form and is
+/// left out.
 std::vector<std::string> completionTexts(const std::string& line, std::size_t replace_from,
                                          const std::vector<std::string>& names);

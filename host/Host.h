@@ -131,6 +131,9 @@ private:
     void listReferences(int* count, KsBinName** names);
     TALVOR::KELM::Ds::Document* documentArg(const std::string& name) const;
 
+    /// One note when \p name is longer than the part that names its bins.
+    void noteLongName(const char* name);
+
     void cmdHelp(const Args& args);
     void cmdCreate(const Args& args);
     void cmdDelete(const Args& args);

@@ -2,13 +2,10 @@
 // remembers the first write error.
 #include "Output.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-OutputBuffer::OutputBuffer(std::FILE* file, std::size_t capacity) : file_(file), buffer_(capacity) {
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
-}
+OutputBuffer::OutputBuffer(std::FILE* file, std::size_t capacity) : file_(file), buffer_(capacity) {}
 
 OutputBuffer::~OutputBuffer() {
     sync();
@@ -27,34 +24,49 @@ bool OutputBuffer::write(const char* text, std::size_t size) {
 }
 
 bool OutputBuffer::drain() {
-    const std::size_t size = static_cast<std::size_t>(pptr() - pbase());
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    const std::size_t size = used_;
+    used_ = 0;
     return write(buffer_.data(), size);
 }
 
+bool OutputBuffer::append(const char* text, std::size_t size) {
+    if (size == 0)
+        return !failed_;
+    if (size > buffer_.size() - used_) {
+        // Too long for the room left: what is buffered, then the text.
+        if (!drain())
+            return false;
+        if (size > buffer_.size())
+            return write(text, size);
+    }
+    std::memcpy(buffer_.data() + used_, text, size);
+    used_ += size;
+    return true;
+}
+
 OutputBuffer::int_type OutputBuffer::overflow(int_type c) {
-    if (!drain())
-        return traits_type::eof();
     if (traits_type::eq_int_type(c, traits_type::eof()))
-        return traits_type::not_eof(c);
+        return drain() ? traits_type::not_eof(c) : traits_type::eof();
     const char ch = traits_type::to_char_type(c);
-    if (buffer_.empty())
-        return write(&ch, 1) ? c : traits_type::eof();
-    *pptr() = ch;
-    pbump(1);
-    return c;
+    return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
 }
 
 std::streamsize OutputBuffer::xsputn(const char* text, std::streamsize count) {
-    if (count > epptr() - pptr()) {
-        // Too long for the room left: what is buffered, then the text.
-        if (!drain() || !write(text, static_cast<std::size_t>(count)))
+    // Runs of plain bytes as they are, each control byte as \xNN; nothing
+    // is allocated, so that output goes on when memory has run out.
+    static const char digits[] = "0123456789abcdef";
+    const std::size_t size = static_cast<std::size_t>(count);
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
+        if ((byte >= 0x20 && byte != 0x7f) || byte == '\n' || byte == '\t')
+            continue;
+        const char shown[] = {'\\', 'x', digits[byte >> 4], digits[byte & 0xf]};
+        if (!append(text + plain, i - plain) || !append(shown, sizeof shown))
             return 0;
-        return count;
+        plain = i + 1;
     }
-    std::memcpy(pptr(), text, static_cast<std::size_t>(count));
-    pbump(static_cast<int>(count));
-    return count;
+    return append(text + plain, size - plain) ? count : 0;
 }
 
 int OutputBuffer::sync() {

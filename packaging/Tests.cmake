@@ -41,14 +41,35 @@ if(WIN32)
     set_tests_properties(package.stripped PROPERTIES FIXTURES_REQUIRED ds.package
                          LABELS "package;package-stripped")
 else()
-    # The same build packaged twice gives the same bytes.
+    # The same sources built in a folder of another name give the same bytes.
     add_test(NAME package.reproducible
-             COMMAND sh ${_checks}/reproducible.sh ${PROJECT_BINARY_DIR} ${_packages} ${_work}/reproducible)
+             COMMAND sh ${_checks}/reproducible.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} ${_packages}
+                        ${_work}/reproducible -G ${CMAKE_GENERATOR} -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+                        -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER} "-DCMAKE_CXX_FLAGS=${CMAKE_CXX_FLAGS}"
+                        -DDS_WERROR=${DS_WERROR} -DDS_BUILD_TESTS=OFF -DDS_BUILD_CHECKS=OFF)
     set_tests_properties(package.reproducible PROPERTIES FIXTURES_REQUIRED ds.package
                          LABELS "package;package-reproducible" TIMEOUT 600 RUN_SERIAL ON)
 endif()
 
 if(NOT WIN32)
+    # The manual pages name every option --help shows.
+    foreach(_program dshost ds-platform-check)
+        add_test(NAME package.man.${_program}
+                 COMMAND sh ${_checks}/man-options.sh ${PROJECT_SOURCE_DIR}/packaging/man/${_program}.1
+                            $<TARGET_FILE:${_program}>)
+        set_tests_properties(package.man.${_program} PROPERTIES LABELS "package;package-man")
+    endforeach()
+
+    # dpkg --remove leaves nothing behind, no package in state rc.
+    add_test(NAME package.remove COMMAND sh ${_checks}/remove.sh ${_packages} ${_work}/remove)
+    set_tests_properties(package.remove PROPERTIES FIXTURES_REQUIRED ds.package
+                         LABELS "package;package-remove")
+    # Full RELRO, bind-now, the stack protector and fortified calls.
+    add_test(NAME package.hardening
+             COMMAND sh ${_checks}/hardening.sh ${DS_DEB_TREE} ${PROJECT_BINARY_DIR}/checks/debs)
+    set_tests_properties(package.hardening PROPERTIES FIXTURES_REQUIRED ds.debs
+                         LABELS "package;package-hardening")
+
     add_test(NAME package.lintian COMMAND sh ${_checks}/lintian.sh ${_packages})
     set_tests_properties(package.lintian PROPERTIES FIXTURES_REQUIRED ds.package
                          LABELS "package;package-lintian" TIMEOUT 600)
@@ -79,6 +100,12 @@ if(NOT WIN32)
                         $<TARGET_FILE:ds-abi-added> ${_ds_deb_Runtime} ${_work}/abi-symbols-cases)
     set_tests_properties(abi.symbols.cases PROPERTIES LABELS "package;abi")
 else()
+    # A Windows parent project adds this one and copies its DLLs beside its program.
+    add_test(NAME package.subproject-wine
+             COMMAND sh ${_checks}/subproject-wine.sh ${PROJECT_SOURCE_DIR} ${_work}/subproject-wine
+                        ${CMAKE_TOOLCHAIN_FILE})
+    set_tests_properties(package.subproject-wine PROPERTIES LABELS "package;package-subproject" TIMEOUT 900)
+
     add_test(NAME abi.win32
              COMMAND sh ${_checks}/abi-dll-exports.sh ${PROJECT_SOURCE_DIR} $<TARGET_FILE:DocumentSystem>
                         ${DS_OBJDUMP} ${PROJECT_VERSION})

@@ -1,6 +1,7 @@
-// Control interface of the stand-in platform (KELM_Om, KELM_Core,
-// KELM_Base): lets tests and host modules set up bins, steer the results
-// the library reacts to, and read a journal of every platform call.
+/// \file
+/// Control interface of the stand-in platform (KELM_Om, KELM_Core,
+/// KELM_Base): lets tests and host modules set up bins, steer the results
+/// the library reacts to, and read a journal of every platform call.
 #pragma once
 
 #include <cstdint>
@@ -12,27 +13,32 @@
 #include "KelmCore.h"
 #include "KelmOm.h"
 
+/// The stand-in's controls, for the tests of a host module: link
+/// DocumentSystem::KELM_StandIn and include StandIn.h.
 namespace StandIn {
 
 /// One platform call: its function name and its text arguments (bins by
 /// name), joined by ", ".
 struct Call {
-    std::string function;
-    std::string text;
+    std::string function;  ///< the platform function's name
+    std::string text;      ///< its text arguments, joined by ", "
 };
 
 // --- journal (KELM_Core) ---------------------------------------------------
 
 /// Starts or stops recording calls; off after reset.
 KELM_CORE_API void setJournal(bool on);
+/// Whether calls are being recorded.
 KELM_CORE_API bool journalOn();
 /// Records one call when the journal is on; never throws.
 KELM_CORE_API void record(const char* function, const std::string& text = std::string());
+/// The calls recorded since the journal was last cleared, in order.
 KELM_CORE_API const std::vector<Call>& journal();
 /// The function names of the journal, in order.
 KELM_CORE_API std::vector<std::string> journalFunctions();
 /// The text arguments of every journal entry of one function, in order.
 KELM_CORE_API std::vector<std::string> journalTexts(const char* function);
+/// Forgets the calls recorded so far.
 KELM_CORE_API void clearJournal();
 /// Called for every recorded call (in addition to storing it); null: none.
 KELM_CORE_API void setJournalSink(std::function<void(const Call&)> sink);
@@ -41,7 +47,9 @@ KELM_CORE_API void setJournalSink(std::function<void(const Call&)> sink);
 /// fail no allocation while a platform call runs: the platform reports its
 /// own failures by results, and its allocations are not the library's.
 KELM_CORE_API int platformDepth() noexcept;
+/// Counts one more platform call in progress.
 KELM_CORE_API void enterPlatform() noexcept;
+/// Counts one platform call in progress less.
 KELM_CORE_API void leavePlatform() noexcept;
 
 /// Counts one platform call for the length of a scope; every platform
@@ -67,6 +75,8 @@ KELM_CORE_API void atUnload(std::function<int()> check);
 KELM_CORE_API void resetCore();
 /// What DmPathAdd returns from now on (0: success, the directory is added).
 KELM_CORE_API void setPathAddResult(int result);
+/// The directories DmPathAdd added (each once) and DmPathDel has not
+/// removed, in order.
 KELM_CORE_API const std::vector<std::string>& searchPath();
 /// KrErrDisable calls minus KrErrEnable calls; 0 means error reporting is on.
 KELM_CORE_API int errorsDisabled();
@@ -77,8 +87,10 @@ KELM_CORE_API int badFrees();
 
 // --- application base (KELM_Base) ------------------------------------------
 
+/// A referenced-bins lister: sets the count and the names it hands out.
 using Lister = std::function<void(int* count, KsBinName** names)>;
 
+/// Resets the application base: no lister.
 KELM_BASE_API void resetBase();
 /// Installs the referenced-bins lister that function code 12 answers with.
 KELM_BASE_API void setLister(Lister lister);
@@ -104,7 +116,7 @@ struct Contract {
     bool opaque_records = false;
     /// Session bins are named "<document name>.ses", a name a document can
     /// take (a document named "A.ses" is named like A's session bin), and
-    /// so are their files. Off: S:\sessions\<document name>.ses, which no
+    /// so are their files. Off: `S:\sessions\<document name>.ses`, which no
     /// created name can be.
     bool plain_session_names = false;
     /// What OmBinBakBinName appends to a bin's name.
@@ -132,9 +144,9 @@ KELM_OM_API void setContract(const Contract& settings);
 /// resets core and base.
 KELM_OM_API void reset();
 /// The session bin name OmDocBufPath gives a document, which is also the
-/// session file's path: S:\sessions\ (none with plain session names), the
+/// session file's path: `S:\sessions\` (none with plain session names), the
 /// document name with backslashes replaced by '_' and cut so that the whole
-/// fits 255 bytes, and ".ses" ("A" -> S:\sessions\A.ses, or A.ses).
+/// fits 255 bytes, and ".ses" ("A" -> `S:\sessions\A.ses`, or `A.ses`).
 KELM_OM_API std::string sessionName(const std::string& documentName);
 /// The name OmBinBakBinName gives the backup bin of a bin of that name: the
 /// name and the backup suffix, cut to 255 bytes.
@@ -143,7 +155,7 @@ KELM_OM_API std::string backupName(const std::string& binName);
 /// manager's own mark, kept outside the record); false for null.
 KELM_OM_API bool isSession(const KsObjBin* bin);
 /// Adds a bin to storage, so that OmBinLocate finds it. A bin whose name is
-/// a session name (begins with S:\sessions\, or with plain session names
+/// a session name (begins with `S:\sessions\`, or with plain session names
 /// ends in ".ses"; case-sensitive) is a session bin, here and in mapBin;
 /// any other is not. OmDocNewBuf makes session bins whatever their name.
 KELM_OM_API void addStoredBin(const std::string& name);
@@ -154,6 +166,8 @@ KELM_OM_API KsObjBin* bin(const std::string& name);
 /// The identity of a bin record the stand-in made: a number given once in
 /// the process, never to another record, also when a record is freed and a
 /// newcomer takes its name or its address. 0 for null.
+/// The number the stand-in gave the bin when it made it, counting up from 1
+/// over the process; 0 for null.
 KELM_OM_API std::uint64_t serial(const KsObjBin* bin);
 /// Unmaps and frees a bin behind the library's back (it leaves memory).
 KELM_OM_API void dropBin(const std::string& name);
@@ -164,13 +178,17 @@ KELM_OM_API std::vector<std::string> mappedBins();
 /// Names passed to OmBinUnMap that unmapped a bin, in order: the most
 /// recent 1024 only, so that the list stays bounded over a process' life.
 KELM_OM_API const std::vector<std::string>& unmapped();
+/// Sets the modify count of the bin of that name.
 KELM_OM_API void setModifyCount(const std::string& name, int count);
+/// What OmTargIdx returns from now on.
 KELM_OM_API void setTargIdx(int result);
+/// What OmBinModified returns for the bin of that name from now on.
 KELM_OM_API void setBinModified(const std::string& name, int result);
 /// OmBinRootModified for that bin returns result and writes flag.
 KELM_OM_API void setRootModified(const std::string& name, int result, int flag);
 /// The setting OmDocXnIgnoreBadBin reports as replaced by its next call.
 KELM_OM_API void setXnIgnoreBadBin(int setting);
+/// The current setting: what OmDocXnIgnoreBadBin or setXnIgnoreBadBin last set.
 KELM_OM_API int xnIgnoreBadBin();
 /// OmDocXnlListDelete calls since reset.
 KELM_OM_API int xnlListDeletes();

@@ -5,8 +5,8 @@
 # native: found through CMAKE_PREFIX_PATH, run here with no
 # LD_LIBRARY_PATH. wine: a cross build
 # for Windows (its toolchain file among the CMAKE_ARGs), the package found
-# as DocumentSystem_DIR, run under Wine with the prefix's bin/ (the
-# library's DLLs, the stand-in's and the compiler's) on WINEPATH.
+# as DocumentSystem_DIR, run under Wine with no WINEPATH: its copy step
+# put the library's DLLs, the stand-in's and the compiler's beside it.
 set -euo pipefail
 mode=$1 source=$2 prefix=$3 out=$4
 shift 4
@@ -22,10 +22,9 @@ native)
 wine)
     cmake -S "$source/consumer" -B "$out" -DDocumentSystem_DIR="$prefix/lib/cmake/DocumentSystem" "$@"
     cmake --build "$out"
-    # Wine's drive Z: is the root folder.
-    bin=$prefix/bin
-    bin=Z:${bin//\//\\}
-    WINEPATH="$bin" "$source/cmake/wine-run.sh" "$out/consumer.exe"
+    # With no WINEPATH: the program's copy step ($<TARGET_RUNTIME_DLLS>) put
+    # every DLL it needs beside it.
+    env -u WINEPATH "$source/cmake/wine-run.sh" "$out/consumer.exe"
     ;;
 *)
     echo "consumer: the mode is native or wine, not $mode" >&2

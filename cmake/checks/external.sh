@@ -21,6 +21,22 @@ if [ "${#built[@]}" != 0 ]; then
     echo "external: DS_PLATFORM=external built a stand-in: ${built[*]}" >&2
     exit 1
 fi
+# A reconfigure with another DS_PLATFORM_ROOT finds that root's libraries,
+# and one back finds the first's again (not the cached paths).
+cp -a "$platform" "$work/platform2"
+for root in "$work/platform2" "$platform"; do
+    cmake -S "$source" -B "$dir" -DDS_PLATFORM_ROOT="$root" >"$work/reconfigure.log" 2>&1 ||
+        { cat "$work/reconfigure.log"; echo "external: reconfiguring with DS_PLATFORM_ROOT=$root failed" >&2; exit 1; }
+    cached=$(sed -n 's/^DS_KELM_Om_LIBRARY:FILEPATH=//p' "$dir/CMakeCache.txt")
+    case $cached in
+    "$root"/*) echo "external: with DS_PLATFORM_ROOT=$root the cache holds $cached" ;;
+    *)
+        echo "external: with DS_PLATFORM_ROOT=$root the cache still holds DS_KELM_Om_LIBRARY=$cached" >&2
+        exit 1
+        ;;
+    esac
+done
+cmake --build "$dir"
 cmake --install "$build" --prefix "$prefix" --component StandIn
 for component in Runtime Development; do
     cmake --install "$dir" --prefix "$prefix" --component "$component"

@@ -14,13 +14,22 @@ if [ "$status" != 0 ]; then
     echo "package: cpack failed (exit $status)" >&2
     exit 1
 fi
-# Warnings are errors here too (CPack's own, such as a library without a SONAME).
-if grep -q 'CMake Warning\|CPack Warning' "$log"; then
+# Warnings are errors here too (CPack's own, such as a library without a
+# SONAME), but for the one the Runtime package's settings ask for: CPack
+# warns that the postinst and postrm named in debian/no-maintainer-scripts/
+# (so that it writes none of its own) do not exist, and adds none.
+warnings=$(awk '
+    /^CPack Warning: Adding file to tar:$/ { held = $0; next }
+    held != "" && /^#top level directory:/ { held = held "\n" $0; next }
+    held != "" && /^#missing file: .*\/debian\/no-maintainer-scripts\/post(inst|rm)$/ { held = ""; next }
+    held != "" { print held; held = "" }
+    { print }' "$log")
+if printf '%s\n' "$warnings" | grep -q 'CMake Warning\|CPack Warning'; then
     echo "package: cpack warned (above)" >&2
     exit 1
 fi
 shopt -s nullglob
-packages=("$out"/*.tar.gz "$out"/*.zip "$out"/*.deb)
+packages=("$out"/*.tar.gz "$out"/*.zip "$out"/*.deb "$out"/*.ddeb)
 if [ "${#packages[@]}" = 0 ]; then
     echo "package: cpack made no package in $out" >&2
     exit 1

@@ -60,6 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"the empty name", "get ", 4, {""}, {"\"\""}},
         Case{"a name with a double quote cannot be written", "delete a", 7, {"a\"b", "ab"},
              {"ab"}},
+        Case{"a name with a control byte is not offered", "delete A", 7, {"A\x1b[2JB", "A\x7f", "Ab"},
+             {"Ab"}},
         Case{"no name begins the word", "delete x", 7, kDocs, {}},
         Case{"names compare with case", "delete gear", 7, kDocs, {}},
         Case{"the editor's word starts before a backslash and blank", "delete a\\ b", 7, {"bolt"},

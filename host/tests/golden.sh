@@ -19,6 +19,13 @@ trap 'rm -f "$raw" "$actual"' EXIT
 (cd "$dir" && "$@" <"$input" >"$raw" 2>&1)
 echo "[exit $?]" >>"$raw"
 tr -d '\r' <"$raw" >"$actual"
+# Every byte readable: no control byte but line feed and tab reaches the
+# terminal (a name's ESC shows as \x1b).
+if LC_ALL=C grep -q "$(printf '[\001-\010\013-\037\177]')" "$actual"; then
+    echo "dshost printed a control byte (a line of the output, with cat -v):" >&2
+    LC_ALL=C grep -n "$(printf '[\001-\010\013-\037\177]')" "$actual" | cat -v | head -3 >&2
+    exit 1
+fi
 if [ "${DS_REGENERATE_GOLDEN:-0}" = 1 ]; then
     cp "$actual" "$expected"
     echo "wrote $expected"

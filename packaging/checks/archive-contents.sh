@@ -23,6 +23,18 @@ for package in "$packages"/*.tar.gz "$packages"/*.zip "$packages"/*.deb; do
     echo "$name:"
     printf '%s\n' "$files" | sed 's|^|    |'
     printf '%s\n' "$files" | grep -qE '/(copyright|LICENSE)$' || fail "$name carries no licence (copyright or LICENSE)"
+    # The API reference, of the public header and of StandIn.h: the -doc
+    # package's, and the production archives'.
+    case $name in
+    *-doc_*.deb) reference=usr/share/doc/libdocumentsystem-doc/html ;;
+    *StandIn* | *standin* | *.deb) reference="" ;;
+    *) reference=share/doc/DocumentSystem/html ;;
+    esac
+    if [ -n "$reference" ]; then
+        for page in index.html namespaceStandIn.html classTALVOR_1_1KELM_1_1Ds_1_1System.html; do
+            printf '%s\n' "$files" | grep -q "$reference/$page\$" || fail "$name lacks the API reference's $reference/$page"
+        done
+    fi
     case $name in
     *StandIn* | *standin*)
         for need in KELM_Om StandIn.h dshost; do
@@ -33,6 +45,12 @@ for package in "$packages"/*.tar.gz "$packages"/*.zip "$packages"/*.deb; do
         fi
         ;;
     *.tar.gz)
+        # Debian's files are the Debian packages' own: no lintian
+        # overrides, no documentation folder named after a Debian package.
+        if found=$(printf '%s\n' "$files" | grep -E '/share/lintian/|/share/doc/(lib|ds-)'); then
+            printf '%s\n' "$found" >&2
+            fail "$name carries Debian's files (above)"
+        fi
         # GNUInstallDirs' lib/ for an archive, which every distribution's
         # CMake searches, not Debian's multiarch folder.
         printf '%s\n' "$files" | grep -q '^[^/]*/lib/cmake/DocumentSystem/DocumentSystemConfig\.cmake$' ||
@@ -43,7 +61,8 @@ for package in "$packages"/*.tar.gz "$packages"/*.zip "$packages"/*.deb; do
     case $name in
     *StandIn* | *standin*) ;;
     *)
-        if found=$(printf '%s\n' "$files" | grep -iE "$standin_files"); then
+        # The API reference's pages of StandIn.h document the stand-in, and are no part of it.
+        if found=$(printf '%s\n' "$files" | grep -v '/share/doc/[^/]*/html/' | grep -iE "$standin_files"); then
             found=$(printf '%s\n' "$found" | paste -s -d ' ' -)
             fail "production package $name carries stand-in files: $found"
         fi

@@ -72,7 +72,7 @@ expect_refusal() {  # expect_refusal NAME MESSAGE CMAKE_ARGS...: configuring mus
     name=$1 message=$2
     shift 2
     configure "$name" "$@"
-    [ "$configure_status" -ne 0 ] || fail "configured without the platform ($name); expected: $message"
+    [ "$configure_status" -ne 0 ] || fail "configured ($name); expected a refusal: $message"
     # CMake wraps the message's lines: compare with the line breaks joined.
     if ! tr '\n' ' ' <"$work/$name.log" | tr -s ' ' | grep -qF "$message"; then
         cat "$work/$name.log"
@@ -85,6 +85,12 @@ expect_refusal() {  # expect_refusal NAME MESSAGE CMAKE_ARGS...: configuring mus
 expect_refusal no-platform "not found: KELM_Om, KELM_Core, KELM_Base. Set DocumentSystem_PLATFORM_ROOT" \
     "$@" -DCONSUMER_WITH_STANDIN=OFF
 expect_refusal no-standin "the StandIn component is not installed" "$@"
+if [ "$kind" = zip ]; then
+    # A cross build without DocumentSystem_BOOST_INCLUDE_DIR: told how to give Boost's headers.
+    expect_refusal no-boost "a cross build finds no Boost CMake package for its target: set DocumentSystem_BOOST_INCLUDE_DIR" \
+        -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-i686.cmake" -DDocumentSystem_DIR="$prod/lib/cmake/DocumentSystem" \
+        -DCONSUMER_WITH_STANDIN=OFF -DDocumentSystem_PLATFORM_ROOT="$platform"
+fi
 
 # Another Boost version than the library's: refused with the reason.
 fake_boost=$work/boost-1.99/boost
@@ -131,10 +137,11 @@ fi
 cmake --build "$work/on-platform" >"$work/on-platform-build.log" 2>&1 ||
     { cat "$work/on-platform-build.log"; fail "building against the platform in $platform failed"; }
 if [ "$kind" = zip ]; then
-    prodbin=$(winepath -w "$prod/bin") || fail "winepath could not convert $prod/bin"
-    platformbin=$(winepath -w "$platform/bin") || fail "winepath could not convert $platform/bin"
-    WINEPATH="$prodbin;$platformbin" \
-        "$src/cmake/wine-run.sh" "$work/on-platform/consumer.exe" </dev/null || fail "consumer.exe failed under Wine"
+    # With no WINEPATH: the consumer's copy step ($<TARGET_RUNTIME_DLLS>)
+    # put the library's DLL, the platform's and the compiler's runtime
+    # DLLs beside it.
+    env -u WINEPATH "$src/cmake/wine-run.sh" "$work/on-platform/consumer.exe" </dev/null ||
+        fail "consumer.exe failed under Wine with the DLLs its copy step put beside it"
     exit 0
 fi
 the_dir_of "$prod/lib" 'libDocumentSystem.so.*'
@@ -171,7 +178,16 @@ case $out in
 esac
 the_dir_of "$platform/lib" DocumentSystemPlatform.pc
 platformpc=$found_dir
-flags=$(PKG_CONFIG_PATH="$pcdir:$platformpc" PKG_CONFIG_LIBDIR=/nonexistent pkg-config --cflags --libs DocumentSystem) ||
+set --
+if [ "$kind" = deb ]; then
+    # The Debian packages' prefix is /usr itself, so that pkg-config's
+    # paths are plain; here, unpacked, it is told where /usr is.
+    for pc in "$pcdir/DocumentSystem.pc" "$platformpc/DocumentSystemPlatform.pc"; do
+        grep -qx 'prefix=/usr' "$pc" || fail "$pc does not set prefix=/usr"
+    done
+    set -- --define-variable=prefix="$merged"
+fi
+flags=$(PKG_CONFIG_PATH="$pcdir:$platformpc" PKG_CONFIG_LIBDIR=/nonexistent pkg-config "$@" --cflags --libs DocumentSystem) ||
     fail "pkg-config --cflags --libs DocumentSystem failed with the platform's module"
 # shellcheck disable=SC2086 # the flags are words
 "$cxx" -std=c++17 -I"$boost" "$src/consumer/main.cpp" $flags -o "$work/pkg-config-consumer" ||

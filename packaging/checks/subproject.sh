@@ -40,6 +40,12 @@ for mode in add_subdirectory FetchContent; do
         fail "the library included CPack before the parent"
     fi
     cmake --build "$dir" >"$work/$mode-build.log" 2>&1 || { cat "$work/$mode-build.log"; fail "building failed"; }
+    # The library's files stay in its own binary folder, and it builds no ds-platform-check.
+    for folder in bin lib; do
+        [ ! -e "$dir/$folder" ] || fail "the library wrote into the parent's top-level $folder/"
+    done
+    built=$(find "$dir" -name 'ds-platform-check*' ! -path '*/CMakeFiles/*') || fail "could not search $dir"
+    [ -z "$built" ] || fail "the parent built ds-platform-check: $built"
     # The build tree's run paths find the library and the platform.
     env -u LD_LIBRARY_PATH "$dir/parent_app" || fail "parent_app failed with no LD_LIBRARY_PATH"
 
