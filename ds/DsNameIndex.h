@@ -37,7 +37,9 @@ inline bool sameFoldedName(const char* a, const char* b) noexcept {
 /// document and its listing's sequence number. Equal names keep their
 /// entries in sequence order along the probe, so that a look-up stops at
 /// the first listed. A tag byte a slot, apart from the entries, lets a
-/// probe pass other names without touching their entries.
+/// probe pass other names without touching their entries; a probe reads
+/// the tags eight at a time, so that a miss stops at the first word that
+/// holds an empty slot, and meets an entry only where a tag matches.
 class NameIndex {
 public:
     static constexpr std::size_t kInlineName = 16;
@@ -102,7 +104,14 @@ private:
     // upper half; `bytes` are its folded bytes when it is short, else its text.
     static bool bears(const Entry& entry, std::uint32_t hash_high, std::size_t length,
                       const char* bytes) noexcept;
-    std::size_t home(std::uint32_t hash_high) const noexcept { return hash_high & (capacity_ - 1); }
+    std::size_t home(std::uint32_t hash_high) const noexcept;
+    std::size_t after(std::size_t slot) const noexcept {
+        return slot + 1 == capacity_ ? 0 : slot + 1;
+    }
+    // Sets a slot's tag and, for the first slots, its copy past the end.
+    void setTag(std::size_t slot, std::uint8_t tag) noexcept;
+    // The tags of the eight slots from `slot` on, in memory order.
+    std::uint64_t tagWord(std::size_t slot) const noexcept;
     // The slot of `doc`'s entry under `key` (of the first in probe order,
     // the first listed, when `doc` is null), or capacity_ when there is none.
     std::size_t locate(const Key& key, const Document* doc) const noexcept;
@@ -110,9 +119,12 @@ private:
     void removeAt(std::size_t slot) noexcept;
     void resize(std::size_t capacity);
 
-    LargeVector<std::uint8_t> tags_;  // 0: empty; else 0x80 and seven bits of the hash
+    // 0: empty; else 0x80 and seven bits of the hash. The first seven
+    // tags are repeated past the end, so that eight tags from any slot on
+    // are one load.
+    LargeVector<std::uint8_t> tags_;
     LargeVector<Entry> entries_;
-    std::size_t capacity_ = 0;  // 0 or a power of two
+    std::size_t capacity_ = 0;  // 0 or one of TableSize's sizes
     std::size_t size_ = 0;
 };
 

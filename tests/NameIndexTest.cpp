@@ -137,6 +137,28 @@ TEST(NameIndex, AnswersTheFirstListedOfEqualNamesThroughChurn) {
     }
 }
 
+// A table that grows is still at least 40 % full right after it grows, so
+// that a large index keeps little of its memory idle.
+TEST(NameIndex, GrowsToATableAtLeastFortyPercentFull) {
+    ds::NameIndex index;
+    std::vector<std::string> names;
+    for (int i = 0; i < 5000; ++i)
+        names.push_back("Doc-" + std::to_string(i));
+    int growths = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::size_t before = index.capacity();
+        index.reserveOne();
+        index.insert(ds::NameIndex::keyOf(names[i].c_str()), names[i].c_str(), fakeDocument(i),
+                     i + 1);
+        if (before != 0 && index.capacity() != before) {
+            ++growths;
+            EXPECT_GE(index.size() * 10, index.capacity() * 4)
+                << index.size() << " in " << index.capacity();
+        }
+    }
+    EXPECT_GT(growths, 5);
+}
+
 // The table gives its memory back: under an eighth full it shrinks, and
 // an empty index frees it all.
 TEST(NameIndex, GivesMemoryBack) {
@@ -155,7 +177,7 @@ TEST(NameIndex, GivesMemoryBack) {
         index.erase(ds::NameIndex::keyOf(names[i].c_str()), fakeDocument(i));
         index.shrinkToFit();
     }
-    EXPECT_LE(index.capacity(), 512u);
+    EXPECT_LE(index.capacity(), 8 * index.size()) << "no table stays under an eighth full";
     for (std::size_t i = 0; i < 100; ++i)
         EXPECT_EQ(index.find(ds::NameIndex::keyOf(names[i].c_str())), fakeDocument(i));
     for (std::size_t i = 0; i < 100; ++i)
