@@ -1,8 +1,6 @@
-// The registry's benchmarks against absl::flat_hash_map with the same folding.
+// The registry's benchmarks against flat and chained hash maps with the same hash.
 #include "RegistryBench.h"
 
-#include <absl/container/flat_hash_map.h>
-#include <absl/strings/string_view.h>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -22,6 +20,7 @@
 #include "AllocCount.h"
 #include "DocumentSystem.h"
 #include "DsNameIndex.h"
+#include "FoldedFloors.h"
 #include "PlatformReplay.h"
 #include "StandIn.h"
 
@@ -73,34 +72,30 @@ std::string figure(const std::string& key, int n) {
     return "registry/" + key + "/" + std::to_string(n);
 }
 
-// --- the floor ----------------------------------------------------------------
+// --- the floors ---------------------------------------------------------------
 
-// What a user would pick: a flat hash map of the folded names, each look-up
-// folding its name first.
-class FlatMapFloor {
+// What a performance engineer would write instead with the same hash: a
+// flat hash map of the folded names looked up through a view of the query
+// (the floor of the goals), and the standard library's chained one (for
+// reading, no goal).
+class Floors {
 public:
     void fill(const std::vector<NameText>& names) {
-        table_.clear();
-        table_.reserve(names.size());
-        for (const NameText& name : names)
-            table_.emplace(std::string(folded(name)), nullptr);
+        flat_.clear();
+        flat_.reserve(names.size());
+        chained_.clear();
+        chained_.reserve(names.size());
+        for (const NameText& name : names) {
+            flat_.insert(name.data());
+            chained_.insert(name.data());
+        }
     }
-    bool find(const NameText& name) const { return table_.find(folded(name)) != table_.end(); }
-    void insert(const NameText& name) { table_.emplace(std::string(folded(name)), nullptr); }
-    void erase(const NameText& name) { table_.erase(folded(name)); }
+    FoldedFloor<AbslFloorMap>& flat() { return flat_; }
+    FoldedFloor<StdFloorMap>& chained() { return chained_; }
 
 private:
-    // The name folded into a scratch buffer, as the same ASCII folding.
-    absl::string_view folded(const NameText& name) const {
-        std::size_t length = 0;
-        for (; name[length] != '\0'; ++length)
-            scratch_[length] =
-                static_cast<char>(ds::foldedByte(static_cast<unsigned char>(name[length])));
-        return absl::string_view(scratch_.data(), length);
-    }
-
-    absl::flat_hash_map<std::string, void*> table_;
-    mutable NameText scratch_{};
+    FoldedFloor<AbslFloorMap> flat_;
+    FoldedFloor<StdFloorMap> chained_;
 };
 
 // --- a registry of N documents ---------------------------------------------------
@@ -177,12 +172,24 @@ public:
         });
     }
     double timeFloorHit() {
-        return timeLookups(
-            hits_, [&](const NameText& name) { benchmark::DoNotOptimize(floor_.find(name)); });
+        return timeLookups(hits_, [&](const NameText& name) {
+            benchmark::DoNotOptimize(floor_.flat().find(name.data()));
+        });
     }
     double timeFloorMiss() {
-        return timeLookups(
-            misses_, [&](const NameText& name) { benchmark::DoNotOptimize(floor_.find(name)); });
+        return timeLookups(misses_, [&](const NameText& name) {
+            benchmark::DoNotOptimize(floor_.flat().find(name.data()));
+        });
+    }
+    double timeChainedHit() {
+        return timeLookups(hits_, [&](const NameText& name) {
+            benchmark::DoNotOptimize(floor_.chained().find(name.data()));
+        });
+    }
+    double timeChainedMiss() {
+        return timeLookups(misses_, [&](const NameText& name) {
+            benchmark::DoNotOptimize(floor_.chained().find(name.data()));
+        });
     }
 
     // A batch of each change: `operate` is timed, `before`, `restore` and
@@ -352,11 +359,11 @@ private:
     }
     void floorInsertAll(const std::vector<NameText>& names) {
         for (const NameText& name : names)
-            floor_.insert(name);
+            floor_.flat().insert(name.data());
     }
     void floorEraseAll(const std::vector<NameText>& names) {
         for (const NameText& name : names)
-            floor_.erase(name);
+            floor_.flat().erase(name.data());
     }
 
     ds::System* system_;
@@ -374,7 +381,7 @@ private:
     std::vector<std::vector<ReplayedBins>> standing_bins_;
     std::size_t set_ = 0;
     std::vector<ReplayedBins> replayed_;
-    FlatMapFloor floor_;
+    Floors floor_;
 };
 
 // The operations of the plot and of the growth ratios, with their floors.
@@ -525,8 +532,12 @@ void measureRegistry(Samples& samples) {
             w.warm(w.create());
             w.warm(w.erase());
             w.warm(w.floorInsert());
-            inTurn({{"floor-hit", &RegistryWorld::timeFloorHit}, {"hit", &RegistryWorld::timeHit}});
-            inTurn({{"floor-miss", &RegistryWorld::timeFloorMiss}, {"miss", &RegistryWorld::timeMiss}});
+            inTurn({{"floor-hit", &RegistryWorld::timeFloorHit},
+                    {"hit", &RegistryWorld::timeHit},
+                    {"chained-hit", &RegistryWorld::timeChainedHit}});
+            inTurn({{"floor-miss", &RegistryWorld::timeFloorMiss},
+                    {"miss", &RegistryWorld::timeMiss},
+                    {"chained-miss", &RegistryWorld::timeChainedMiss}});
             batchesInTurn({{"floor-insert", w.floorInsert()},
                            {"create", w.create()},
                            {"create-platform", w.createPlatform()}});
@@ -606,6 +617,18 @@ std::vector<Ratio> registryRatios(bool with_host) {
 
     // For reading the figures: whole operations, their platform share,
     // memory in blocks, and the ledger (no goals).
+    for (int n : kSizes) {
+        const std::string size = std::to_string(n);
+        if (n != kLookupGoalSizes[0] && n != kLookupGoalSizes[1]) {
+            all.push_back(over("registry.hit." + size, figure("hit", n), figure("floor-hit", n), 0));
+            all.push_back(
+                over("registry.miss." + size, figure("miss", n), figure("floor-miss", n), 0));
+        }
+        all.push_back(over("registry.hit-over-chained." + size, figure("hit", n),
+                           figure("chained-hit", n), 0));
+        all.push_back(over("registry.miss-over-chained." + size, figure("miss", n),
+                           figure("chained-miss", n), 0));
+    }
     for (const auto& change : kChanges) {
         const std::string op = change.op;
         all.push_back(over("registry." + op + ".whole." + std::to_string(kLarge),

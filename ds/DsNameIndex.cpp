@@ -2,6 +2,7 @@
 #include "DsNameIndex.h"
 
 #include <cstring>
+#include <utility>
 #include <new>
 
 #include "DsTableSize.h"
@@ -141,7 +142,7 @@ void NameIndex::setTag(std::size_t slot, std::uint8_t tag) noexcept {
 }
 
 std::uint64_t NameIndex::tagWord(std::size_t slot) const noexcept {
-    return WordHash::loadWord(reinterpret_cast<const char*>(tags_.data() + slot));
+    return WordHash::loadWord(reinterpret_cast<const char*>(tags_ + slot));
 }
 
 // Puts an entry at the end of its probe. On the way, an entry of an equal
@@ -198,7 +199,11 @@ std::size_t NameIndex::locate(const Key& key, const Document* doc) const noexcep
     if (size_ == 0)
         return capacity_;
     const std::uint8_t tag = tagOf(key.hash);
-    for (std::size_t start = home(static_cast<std::uint32_t>(key.hash >> 32));;) {
+    std::size_t start = home(static_cast<std::uint32_t>(key.hash >> 32));
+    // The entry a hit most likely holds comes in while the tags do, rather
+    // than after them.
+    prefetchForRead(&entries_[start]);
+    for (;;) {
         const std::uint64_t tags = tagWord(start);
         const std::uint64_t empty = emptyBytes(tags);
         for (std::uint64_t match = before(bytesEqualTo(tags, tag), empty); match;
@@ -256,22 +261,25 @@ void NameIndex::removeAt(std::size_t slot) noexcept {
 // std::bad_alloc, leaving the index as it was.
 void NameIndex::resize(std::size_t capacity) {
     NameIndex other;
-    other.tags_.resize(capacity + kGroup - 1);
-    other.entries_.resize(capacity);
+    // The tags take whole entries' room after the entries.
+    const std::size_t tag_bytes = capacity + kGroup - 1;
+    other.entries_.resize(capacity + (tag_bytes + sizeof(Entry) - 1) / sizeof(Entry));
+    other.tags_ = reinterpret_cast<std::uint8_t*>(other.entries_.data() + capacity);
+    std::memset(other.tags_, 0, tag_bytes);
     other.capacity_ = capacity;
     for (std::size_t slot = 0; slot < capacity_; ++slot)
         if (tags_[slot])
             other.place(tags_[slot], entries_[slot]);
-    tags_.swap(other.tags_);
     entries_.swap(other.entries_);
+    std::swap(tags_, other.tags_);
     capacity_ = capacity;
 }
 
 void NameIndex::release() noexcept {
     if (size_ != 0)
         return;
-    decltype(tags_)().swap(tags_);
     decltype(entries_)().swap(entries_);
+    tags_ = nullptr;
     capacity_ = 0;
 }
 

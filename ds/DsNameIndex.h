@@ -119,11 +119,13 @@ private:
     void removeAt(std::size_t slot) noexcept;
     void resize(std::size_t capacity);
 
-    // 0: empty; else 0x80 and seven bits of the hash. The first seven
-    // tags are repeated past the end, so that eight tags from any slot on
-    // are one load.
-    LargeVector<std::uint8_t> tags_;
+    // The entries, then the tags in the same block, so that a large index
+    // is one table whose tags get huge pages as its entries do.
     LargeVector<Entry> entries_;
+    // A tag a slot, 0: empty; else 0x80 and seven bits of the hash. The
+    // first seven tags are repeated past the end, so that eight tags from
+    // any slot on are one load.
+    std::uint8_t* tags_ = nullptr;
     std::size_t capacity_ = 0;  // 0 or one of TableSize's sizes
     std::size_t size_ = 0;
 };

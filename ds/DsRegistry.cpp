@@ -242,9 +242,10 @@ void Registry::relinkName(const Document* doc) noexcept {
     if (!relinking_ || relinking_ != doc)
         return;
     relinking_ = nullptr;
-    // The index had this entry a moment ago, so there is room for it.
-    const std::size_t slot = slotOf(relinking_sequence_);
-    names_.insert(NameIndex::keyOf(doc->name()), doc->name(), slots_[slot].document,
+    // The index had this entry a moment ago, so there is room for it. The
+    // document is the one list() was given, which is not const: casting
+    // spares a search of the list for its slot.
+    names_.insert(NameIndex::keyOf(doc->name()), doc->name(), const_cast<Document*>(doc),
                   relinking_sequence_);
 }
 
