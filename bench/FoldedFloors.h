@@ -63,7 +63,9 @@ class FoldedFloor {
 public:
     void clear() { table_.clear(); }
     void reserve(std::size_t count) { table_.reserve(count); }
-    bool find(const char* name) const { return table_.find(std::string_view(name)) != table_.end(); }
+    bool find(const char* name) const {
+        return table_.find(std::string_view(name)) != table_.end();
+    }
     void insert(const char* name) { table_.emplace(folded(name), nullptr); }
     void erase(const char* name) {
         const auto found = table_.find(std::string_view(name));

@@ -86,12 +86,13 @@ std::string figure(const std::string& key, int n) {
 // reading, no goal).
 class Floors {
 public:
-    void fill(const std::vector<NameText>& names) {
+    template <class Text>
+    void fill(const std::vector<Text>& names) {
         flat_.clear();
         flat_.reserve(names.size());
         chained_.clear();
         chained_.reserve(names.size());
-        for (const NameText& name : names) {
+        for (const Text& name : names) {
             flat_.insert(name.data());
             chained_.insert(name.data());
         }
@@ -103,6 +104,17 @@ private:
     FoldedFloor<AbslFloorMap> flat_;
     FoldedFloor<StdFloorMap> chained_;
 };
+
+// Seconds per look-up of each of `names`.
+template <class Text, class LookUp>
+double timeLookups(const std::vector<Text>& names, LookUp lookUp) {
+    Stopwatch watch;
+    watch.start();
+    for (const Text& name : names)
+        lookUp(name);
+    watch.stop();
+    return watch.seconds() / static_cast<double>(names.size());
+}
 
 // --- a registry of N documents ---------------------------------------------------
 
@@ -310,15 +322,6 @@ public:
     }
 
 private:
-    template <class LookUp>
-    static double timeLookups(const std::vector<NameText>& names, LookUp lookUp) {
-        Stopwatch watch;
-        watch.start();
-        for (const NameText& name : names)
-            lookUp(name);
-        watch.stop();
-        return watch.seconds() / static_cast<double>(names.size());
-    }
     void createAll(const std::vector<NameText>& names) {
         for (const NameText& name : names)
             benchmark::DoNotOptimize(system_->createDocument(name.data()));
@@ -387,6 +390,84 @@ private:
     std::vector<std::vector<ReplayedBins>> standing_bins_;
     std::size_t set_ = 0;
     std::vector<ReplayedBins> replayed_;
+    Floors floor_;
+};
+
+// --- look-ups of names of 6 to 24 bytes ------------------------------------------
+
+// Names of 6 to 24 bytes, evenly, in mixed case (42 % of them longer than
+// 16 bytes), a registry of N of them, and look-ups of names drawn at random
+// from the whole registry and of names it does not hold.
+using LongNameText = std::array<char, 32>;
+
+class VariedNamesWorld {
+public:
+    explicit VariedNamesWorld(int n) : system_(ds::System::instance()), n_(n) {
+        std::mt19937 random(20270102u + static_cast<unsigned>(n));
+        std::uniform_int_distribution<int> length(6, 24);
+        static const char kAlphabet[] =
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_";
+        std::uniform_int_distribution<std::size_t> letter(0, sizeof kAlphabet - 2);
+        FoldedFloor<AbslFloorMap> seen;  // folded names already drawn
+        auto draw = [&] {
+            for (;;) {
+                LongNameText name{};
+                const int bytes = length(random);
+                for (int i = 0; i < bytes; ++i)
+                    name[static_cast<std::size_t>(i)] = kAlphabet[letter(random)];
+                if (seen.find(name.data()))
+                    continue;
+                seen.insert(name.data());
+                return name;
+            }
+        };
+        for (int i = 0; i < n; ++i)
+            listed_.push_back(draw());
+        std::uniform_int_distribution<int> any(0, n - 1);
+        for (int i = 0; i < kLookups; ++i)
+            hits_.push_back(listed_[static_cast<std::size_t>(any(random))]);
+        std::vector<LongNameText> absent;
+        for (int i = 0; i < std::min(n, kLookups); ++i)
+            absent.push_back(draw());
+        std::uniform_int_distribution<std::size_t> anyAbsent(0, absent.size() - 1);
+        for (int i = 0; i < kLookups; ++i)
+            misses_.push_back(absent[anyAbsent(random)]);
+        floor_.fill(listed_);
+    }
+    int size() const { return n_; }
+    void fill() {
+        StandIn::reset();
+        system_->init();
+        for (const LongNameText& name : listed_)
+            system_->createDocument(name.data());
+    }
+    void clear() {
+        system_->clearDocuments();
+        StandIn::reset();
+    }
+    double timeHit() { return timeLibrary(hits_); }
+    double timeMiss() { return timeLibrary(misses_); }
+    double timeFloorHit() { return timeFloor(floor_.flat(), hits_); }
+    double timeFloorMiss() { return timeFloor(floor_.flat(), misses_); }
+    double timeChainedHit() { return timeFloor(floor_.chained(), hits_); }
+    double timeChainedMiss() { return timeFloor(floor_.chained(), misses_); }
+
+private:
+    double timeLibrary(const std::vector<LongNameText>& names) {
+        return timeLookups(names, [&](const LongNameText& name) {
+            benchmark::DoNotOptimize(system_->document(name.data()));
+        });
+    }
+    template <class Floor>
+    static double timeFloor(Floor& floor, const std::vector<LongNameText>& names) {
+        return timeLookups(names, [&](const LongNameText& name) {
+            benchmark::DoNotOptimize(floor.find(name.data()));
+        });
+    }
+
+    ds::System* system_;
+    int n_;
+    std::vector<LongNameText> listed_, hits_, misses_;
     Floors floor_;
 };
 
@@ -494,8 +575,11 @@ void measureRegistryMemory(Samples& samples) {
 
 void measureRegistry(Samples& samples) {
     std::vector<std::unique_ptr<RegistryWorld>> worlds;
-    for (int n : kSizes)
+    std::vector<std::unique_ptr<VariedNamesWorld>> varied;
+    for (int n : kSizes) {
         worlds.push_back(std::make_unique<RegistryWorld>(n));
+        varied.push_back(std::make_unique<VariedNamesWorld>(n));
+    }
     for (int round = 0; round < kRounds; ++round) {
         for (std::size_t s = 0; s < worlds.size(); ++s) {
             RegistryWorld& w = *worlds[s];
@@ -556,6 +640,27 @@ void measureRegistry(Samples& samples) {
             w.punchHoles();
             add("walk-after-deletions", w.timeWalk());
             w.clear();
+
+            // The same look-ups over names of 6 to 24 bytes.
+            VariedNamesWorld& v = *varied[s];
+            v.fill();
+            auto variedInTurn =
+                [&](std::initializer_list<std::pair<const char*, double (VariedNamesWorld::*)()>>
+                        group) {
+                    std::vector<std::pair<const char*, double (VariedNamesWorld::*)()>> order(
+                        group);
+                    if (reversed)
+                        std::reverse(order.begin(), order.end());
+                    for (const auto& [key, time] : order)
+                        add(key, (v.*time)());
+                };
+            variedInTurn({{"varied-floor-hit", &VariedNamesWorld::timeFloorHit},
+                          {"varied-hit", &VariedNamesWorld::timeHit},
+                          {"varied-chained-hit", &VariedNamesWorld::timeChainedHit}});
+            variedInTurn({{"varied-floor-miss", &VariedNamesWorld::timeFloorMiss},
+                          {"varied-miss", &VariedNamesWorld::timeMiss},
+                          {"varied-chained-miss", &VariedNamesWorld::timeChainedMiss}});
+            v.clear();
         }
     }
 }
@@ -636,6 +741,13 @@ std::vector<Ratio> registryRatios(bool with_host) {
             all.push_back(over("registry.hit." + size, figure("hit", n), figure("floor-hit", n), 0));
             all.push_back(
                 over("registry.miss." + size, figure("miss", n), figure("floor-miss", n), 0));
+        }
+        for (const char* kind : {"hit", "miss"}) {
+            const std::string k = kind;
+            all.push_back(over("registry." + k + "-varied." + size, figure("varied-" + k, n),
+                               figure("varied-floor-" + k, n), 0));
+            all.push_back(over("registry." + k + "-varied-over-chained." + size,
+                               figure("varied-" + k, n), figure("varied-chained-" + k, n), 0));
         }
         all.push_back(over("registry.hit-over-chained." + size, figure("hit", n),
                            figure("chained-hit", n), 0));

@@ -2,8 +2,8 @@
 #include "DsNameIndex.h"
 
 #include <cstring>
-#include <utility>
 #include <new>
+#include <utility>
 
 #include "DsTableSize.h"
 #include "DsWordHash.h"
@@ -62,32 +62,21 @@ std::size_t firstByte(std::uint64_t bytes) noexcept {
 #endif
 }
 
-// Whether the first `length` bytes of two texts are equal ignoring case.
+// Whether the first `length` bytes of two texts are equal ignoring case,
+// compared a word at a time.
 bool sameFoldedBytes(const char* a, const char* b, std::size_t length) noexcept {
-    for (std::size_t i = 0; i < length; ++i) {
-        if (foldedByte(static_cast<unsigned char>(a[i])) !=
-            foldedByte(static_cast<unsigned char>(b[i])))
+    std::size_t offset = 0;
+    for (; offset + 8 <= length; offset += 8) {
+        if (WordHash::foldedWord(WordHash::loadWord(a + offset)) !=
+            WordHash::foldedWord(WordHash::loadWord(b + offset)))
             return false;
     }
-    return true;
+    const std::size_t rest = length - offset;
+    return rest == 0 || WordHash::foldedWord(WordHash::loadPart(a + offset, rest)) ==
+                            WordHash::foldedWord(WordHash::loadPart(b + offset, rest));
 }
 
 }  // namespace
-
-NameIndex::Key NameIndex::keyOf(const char* name) noexcept {
-    Key key{};  // a short name's folded bytes are padded with zeros
-    key.text = name;
-    key.length = std::strlen(name);
-    // The hash of the folded bytes; a short name keeps them too, padded
-    // with zeros to a whole word.
-    static_assert(kInlineName % 8 == 0, "the folded bytes are stored a word at a time");
-    key.hash = WordHash::hash(name, key.length, WordHash::foldedWord,
-                              [&](std::uint64_t word, std::size_t offset) {
-                                  if (offset < kInlineName)
-                                      WordHash::storeWord(word, key.folded + offset);
-                              });
-    return key;
-}
 
 bool NameIndex::bears(const Entry& entry, std::uint32_t hash_high, std::size_t length,
                       const char* bytes) noexcept {

@@ -4,7 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <cstring>
+
 #include "DsLargeTable.h"
+#include "DsWordHash.h"
 
 namespace TALVOR {
 namespace KELM {
@@ -42,7 +45,9 @@ inline bool sameFoldedName(const char* a, const char* b) noexcept {
 /// holds an empty slot, and meets an entry only where a tag matches.
 class NameIndex {
 public:
-    static constexpr std::size_t kInlineName = 16;
+    // Names up to this long are compared in the entry itself: a hit on one
+    // reads no other memory. Most document names fit.
+    static constexpr std::size_t kInlineName = 24;
 
     /// A name as the index looks it up: its hash, its length and, when it
     /// is short enough, its folded bytes padded with zeros to kInlineName.
@@ -52,7 +57,7 @@ public:
         const char* text;
         char folded[kInlineName];
     };
-    /// The key of a NUL-terminated name.
+    /// The key of a NUL-terminated name (inline: every look-up makes one).
     static Key keyOf(const char* name) noexcept;
 
     NameIndex() = default;
@@ -129,6 +134,21 @@ private:
     std::size_t capacity_ = 0;  // 0 or one of TableSize's sizes
     std::size_t size_ = 0;
 };
+
+inline NameIndex::Key NameIndex::keyOf(const char* name) noexcept {
+    Key key{};  // a short name's folded bytes are padded with zeros
+    key.text = name;
+    key.length = std::strlen(name);
+    // The hash of the folded bytes; a short name keeps them too, padded
+    // with zeros to a whole word.
+    static_assert(kInlineName % 8 == 0, "the folded bytes are stored a word at a time");
+    key.hash = WordHash::hash(name, key.length, WordHash::foldedWord,
+                              [&](std::uint64_t word, std::size_t offset) {
+                                  if (offset < kInlineName)
+                                      WordHash::storeWord(word, key.folded + offset);
+                              });
+    return key;
+}
 
 }  // namespace Ds
 }  // namespace KELM

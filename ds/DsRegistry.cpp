@@ -142,12 +142,6 @@ void Registry::unlist(const Document* doc) noexcept {
     names_.shrinkToFit();
 }
 
-Document* Registry::find(const char* name) const noexcept {
-    if (!name)
-        return nullptr;
-    return names_.find(NameIndex::keyOf(name));
-}
-
 bool Registry::cutTaken(const char* name, std::size_t cut, const Document* renamed) const noexcept {
     for (const Slot& slot : slots_) {
         const Document* doc = slot.document;
