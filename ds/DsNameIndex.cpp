@@ -190,8 +190,10 @@ std::size_t NameIndex::locate(const Key& key, const Document* doc) const noexcep
     const std::uint8_t tag = tagOf(key.hash);
     std::size_t start = home(static_cast<std::uint32_t>(key.hash >> 32));
     // The entry a hit most likely holds comes in while the tags do, rather
-    // than after them.
-    prefetchForRead(&entries_[start]);
+    // than after them: both its cache lines, where it straddles two.
+    const char* const likely = reinterpret_cast<const char*>(&entries_[start]);
+    prefetchForRead(likely);
+    prefetchForRead(likely + sizeof(Entry) - 1);
     for (;;) {
         const std::uint64_t tags = tagWord(start);
         const std::uint64_t empty = emptyBytes(tags);
