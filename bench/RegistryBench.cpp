@@ -1,8 +1,6 @@
-// The registry's benchmarks against absl::flat_hash_map with the same folding.
+// The registry's benchmarks against flat and chained hash maps with the same hash.
 #include "RegistryBench.h"
 
-#include <absl/container/flat_hash_map.h>
-#include <absl/strings/string_view.h>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -17,11 +15,13 @@
 #include <initializer_list>
 #include <memory>
 #include <random>
+#include <tuple>
 #include <utility>
 
 #include "AllocCount.h"
 #include "DocumentSystem.h"
 #include "DsNameIndex.h"
+#include "FoldedFloors.h"
 #include "PlatformReplay.h"
 #include "StandIn.h"
 
@@ -32,6 +32,11 @@ namespace {
 namespace ds = TALVOR::KELM::Ds;
 
 const int kSizes[] = {100, 10000, 100000, 1000000};
+// Growth is measured from this size: from 100 documents, where every
+// table is in the first-level cache, the growth of a figure faster than its
+// floor there says more about the small size than about growth. The growth
+// from 100 is printed too, for reading.
+constexpr int kGrowthBase = 10000;
 constexpr int kSmall = 100;
 constexpr int kLarge = 1000000;
 // The sizes whose look-ups have goals.
@@ -73,35 +78,43 @@ std::string figure(const std::string& key, int n) {
     return "registry/" + key + "/" + std::to_string(n);
 }
 
-// --- the floor ----------------------------------------------------------------
+// --- the floors ---------------------------------------------------------------
 
-// What a user would pick: a flat hash map of the folded names, each look-up
-// folding its name first.
-class FlatMapFloor {
+// What a performance engineer would write instead with the same hash: a
+// flat hash map of the folded names looked up through a view of the query
+// (the floor of the goals), and the standard library's chained one (for
+// reading, no goal).
+class Floors {
 public:
-    void fill(const std::vector<NameText>& names) {
-        table_.clear();
-        table_.reserve(names.size());
-        for (const NameText& name : names)
-            table_.emplace(std::string(folded(name)), nullptr);
+    template <class Text>
+    void fill(const std::vector<Text>& names) {
+        flat_.clear();
+        flat_.reserve(names.size());
+        chained_.clear();
+        chained_.reserve(names.size());
+        for (const Text& name : names) {
+            flat_.insert(name.data());
+            chained_.insert(name.data());
+        }
     }
-    bool find(const NameText& name) const { return table_.find(folded(name)) != table_.end(); }
-    void insert(const NameText& name) { table_.emplace(std::string(folded(name)), nullptr); }
-    void erase(const NameText& name) { table_.erase(folded(name)); }
+    FoldedFloor<AbslFloorMap>& flat() { return flat_; }
+    FoldedFloor<StdFloorMap>& chained() { return chained_; }
 
 private:
-    // The name folded into a scratch buffer, as the same ASCII folding.
-    absl::string_view folded(const NameText& name) const {
-        std::size_t length = 0;
-        for (; name[length] != '\0'; ++length)
-            scratch_[length] =
-                static_cast<char>(ds::foldedByte(static_cast<unsigned char>(name[length])));
-        return absl::string_view(scratch_.data(), length);
-    }
-
-    absl::flat_hash_map<std::string, void*> table_;
-    mutable NameText scratch_{};
+    FoldedFloor<AbslFloorMap> flat_;
+    FoldedFloor<StdFloorMap> chained_;
 };
+
+// Seconds per look-up of each of `names`.
+template <class Text, class LookUp>
+double timeLookups(const std::vector<Text>& names, LookUp lookUp) {
+    Stopwatch watch;
+    watch.start();
+    for (const Text& name : names)
+        lookUp(name);
+    watch.stop();
+    return watch.seconds() / static_cast<double>(names.size());
+}
 
 // --- a registry of N documents ---------------------------------------------------
 
@@ -177,12 +190,24 @@ public:
         });
     }
     double timeFloorHit() {
-        return timeLookups(
-            hits_, [&](const NameText& name) { benchmark::DoNotOptimize(floor_.find(name)); });
+        return timeLookups(hits_, [&](const NameText& name) {
+            benchmark::DoNotOptimize(floor_.flat().find(name.data()));
+        });
     }
     double timeFloorMiss() {
-        return timeLookups(
-            misses_, [&](const NameText& name) { benchmark::DoNotOptimize(floor_.find(name)); });
+        return timeLookups(misses_, [&](const NameText& name) {
+            benchmark::DoNotOptimize(floor_.flat().find(name.data()));
+        });
+    }
+    double timeChainedHit() {
+        return timeLookups(hits_, [&](const NameText& name) {
+            benchmark::DoNotOptimize(floor_.chained().find(name.data()));
+        });
+    }
+    double timeChainedMiss() {
+        return timeLookups(misses_, [&](const NameText& name) {
+            benchmark::DoNotOptimize(floor_.chained().find(name.data()));
+        });
     }
 
     // A batch of each change: `operate` is timed, `before`, `restore` and
@@ -297,15 +322,6 @@ public:
     }
 
 private:
-    template <class LookUp>
-    static double timeLookups(const std::vector<NameText>& names, LookUp lookUp) {
-        Stopwatch watch;
-        watch.start();
-        for (const NameText& name : names)
-            lookUp(name);
-        watch.stop();
-        return watch.seconds() / static_cast<double>(names.size());
-    }
     void createAll(const std::vector<NameText>& names) {
         for (const NameText& name : names)
             benchmark::DoNotOptimize(system_->createDocument(name.data()));
@@ -352,11 +368,11 @@ private:
     }
     void floorInsertAll(const std::vector<NameText>& names) {
         for (const NameText& name : names)
-            floor_.insert(name);
+            floor_.flat().insert(name.data());
     }
     void floorEraseAll(const std::vector<NameText>& names) {
         for (const NameText& name : names)
-            floor_.erase(name);
+            floor_.flat().erase(name.data());
     }
 
     ds::System* system_;
@@ -374,7 +390,85 @@ private:
     std::vector<std::vector<ReplayedBins>> standing_bins_;
     std::size_t set_ = 0;
     std::vector<ReplayedBins> replayed_;
-    FlatMapFloor floor_;
+    Floors floor_;
+};
+
+// --- look-ups of names of 6 to 24 bytes ------------------------------------------
+
+// Names of 6 to 24 bytes, evenly, in mixed case (42 % of them longer than
+// 16 bytes), a registry of N of them, and look-ups of names drawn at random
+// from the whole registry and of names it does not hold.
+using LongNameText = std::array<char, 32>;
+
+class VariedNamesWorld {
+public:
+    explicit VariedNamesWorld(int n) : system_(ds::System::instance()), n_(n) {
+        std::mt19937 random(20270102u + static_cast<unsigned>(n));
+        std::uniform_int_distribution<int> length(6, 24);
+        static const char kAlphabet[] =
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_";
+        std::uniform_int_distribution<std::size_t> letter(0, sizeof kAlphabet - 2);
+        FoldedFloor<AbslFloorMap> seen;  // folded names already drawn
+        auto draw = [&] {
+            for (;;) {
+                LongNameText name{};
+                const int bytes = length(random);
+                for (int i = 0; i < bytes; ++i)
+                    name[static_cast<std::size_t>(i)] = kAlphabet[letter(random)];
+                if (seen.find(name.data()))
+                    continue;
+                seen.insert(name.data());
+                return name;
+            }
+        };
+        for (int i = 0; i < n; ++i)
+            listed_.push_back(draw());
+        std::uniform_int_distribution<int> any(0, n - 1);
+        for (int i = 0; i < kLookups; ++i)
+            hits_.push_back(listed_[static_cast<std::size_t>(any(random))]);
+        std::vector<LongNameText> absent;
+        for (int i = 0; i < std::min(n, kLookups); ++i)
+            absent.push_back(draw());
+        std::uniform_int_distribution<std::size_t> anyAbsent(0, absent.size() - 1);
+        for (int i = 0; i < kLookups; ++i)
+            misses_.push_back(absent[anyAbsent(random)]);
+        floor_.fill(listed_);
+    }
+    int size() const { return n_; }
+    void fill() {
+        StandIn::reset();
+        system_->init();
+        for (const LongNameText& name : listed_)
+            system_->createDocument(name.data());
+    }
+    void clear() {
+        system_->clearDocuments();
+        StandIn::reset();
+    }
+    double timeHit() { return timeLibrary(hits_); }
+    double timeMiss() { return timeLibrary(misses_); }
+    double timeFloorHit() { return timeFloor(floor_.flat(), hits_); }
+    double timeFloorMiss() { return timeFloor(floor_.flat(), misses_); }
+    double timeChainedHit() { return timeFloor(floor_.chained(), hits_); }
+    double timeChainedMiss() { return timeFloor(floor_.chained(), misses_); }
+
+private:
+    double timeLibrary(const std::vector<LongNameText>& names) {
+        return timeLookups(names, [&](const LongNameText& name) {
+            benchmark::DoNotOptimize(system_->document(name.data()));
+        });
+    }
+    template <class Floor>
+    static double timeFloor(Floor& floor, const std::vector<LongNameText>& names) {
+        return timeLookups(names, [&](const LongNameText& name) {
+            benchmark::DoNotOptimize(floor.find(name.data()));
+        });
+    }
+
+    ds::System* system_;
+    int n_;
+    std::vector<LongNameText> listed_, hits_, misses_;
+    Floors floor_;
 };
 
 // The operations of the plot and of the growth ratios, with their floors.
@@ -481,8 +575,11 @@ void measureRegistryMemory(Samples& samples) {
 
 void measureRegistry(Samples& samples) {
     std::vector<std::unique_ptr<RegistryWorld>> worlds;
-    for (int n : kSizes)
+    std::vector<std::unique_ptr<VariedNamesWorld>> varied;
+    for (int n : kSizes) {
         worlds.push_back(std::make_unique<RegistryWorld>(n));
+        varied.push_back(std::make_unique<VariedNamesWorld>(n));
+    }
     for (int round = 0; round < kRounds; ++round) {
         for (std::size_t s = 0; s < worlds.size(); ++s) {
             RegistryWorld& w = *worlds[s];
@@ -525,8 +622,12 @@ void measureRegistry(Samples& samples) {
             w.warm(w.create());
             w.warm(w.erase());
             w.warm(w.floorInsert());
-            inTurn({{"floor-hit", &RegistryWorld::timeFloorHit}, {"hit", &RegistryWorld::timeHit}});
-            inTurn({{"floor-miss", &RegistryWorld::timeFloorMiss}, {"miss", &RegistryWorld::timeMiss}});
+            inTurn({{"floor-hit", &RegistryWorld::timeFloorHit},
+                    {"hit", &RegistryWorld::timeHit},
+                    {"chained-hit", &RegistryWorld::timeChainedHit}});
+            inTurn({{"floor-miss", &RegistryWorld::timeFloorMiss},
+                    {"miss", &RegistryWorld::timeMiss},
+                    {"chained-miss", &RegistryWorld::timeChainedMiss}});
             batchesInTurn({{"floor-insert", w.floorInsert()},
                            {"create", w.create()},
                            {"create-platform", w.createPlatform()}});
@@ -539,6 +640,27 @@ void measureRegistry(Samples& samples) {
             w.punchHoles();
             add("walk-after-deletions", w.timeWalk());
             w.clear();
+
+            // The same look-ups over names of 6 to 24 bytes.
+            VariedNamesWorld& v = *varied[s];
+            v.fill();
+            auto variedInTurn =
+                [&](std::initializer_list<std::pair<const char*, double (VariedNamesWorld::*)()>>
+                        group) {
+                    std::vector<std::pair<const char*, double (VariedNamesWorld::*)()>> order(
+                        group);
+                    if (reversed)
+                        std::reverse(order.begin(), order.end());
+                    for (const auto& [key, time] : order)
+                        add(key, (v.*time)());
+                };
+            variedInTurn({{"varied-floor-hit", &VariedNamesWorld::timeFloorHit},
+                          {"varied-hit", &VariedNamesWorld::timeHit},
+                          {"varied-chained-hit", &VariedNamesWorld::timeChainedHit}});
+            variedInTurn({{"varied-floor-miss", &VariedNamesWorld::timeFloorMiss},
+                          {"varied-miss", &VariedNamesWorld::timeMiss},
+                          {"varied-chained-miss", &VariedNamesWorld::timeChainedMiss}});
+            v.clear();
         }
     }
 }
@@ -581,21 +703,28 @@ std::vector<Ratio> registryRatios(bool with_host) {
     }
     all.push_back(over("registry.walk-after-deletions." + std::to_string(kLarge),
                        figure("walk-after-deletions", kLarge), figure("walk", kLarge), 1.5));
-    // Growth from 100 to 1,000,000 documents over the floor's.
-    for (const Operation& op : kOperations) {
-        const Operation copy = op;
-        all.push_back({std::string("registry.") + op.key + ".growth",
-                       [=](const Figure& f) {
-                           return (valueOf(f, copy, kLarge) / valueOf(f, copy, kSmall)) /
-                                  (f(figure(copy.floor, kLarge)) / f(figure(copy.floor, kSmall)));
-                       },
-                       1.5});
+    // Growth from 10,000 to 1,000,000 documents over the floor's (the goals),
+    // and from 100 (for reading).
+    for (const auto& [base, goal, suffix] :
+         {std::tuple<int, double, const char*>{kGrowthBase, 1.5, ".growth"},
+          std::tuple<int, double, const char*>{kSmall, 0, ".growth-from-100"}}) {
+        for (const Operation& op : kOperations) {
+            const Operation copy = op;
+            const int from = base;
+            all.push_back(
+                {std::string("registry.") + op.key + suffix,
+                 [=](const Figure& f) {
+                     return (valueOf(f, copy, kLarge) / valueOf(f, copy, from)) /
+                            (f(figure(copy.floor, kLarge)) / f(figure(copy.floor, from)));
+                 },
+                 goal});
+        }
+        all.push_back({std::string("registry.walk-after-deletions") + suffix,
+                       growthOverFloor(figure("walk-after-deletions", kLarge),
+                                       figure("walk-after-deletions", base), figure("walk", kLarge),
+                                       figure("walk", base)),
+                       goal});
     }
-    all.push_back({"registry.walk-after-deletions.growth",
-                   growthOverFloor(figure("walk-after-deletions", kLarge),
-                                   figure("walk-after-deletions", kSmall), figure("walk", kLarge),
-                                   figure("walk", kSmall)),
-                   1.5});
     // Memory: bytes a document at 1,000,000, and what clearing keeps.
     all.push_back({"memory.bytes-per-document.1000000",
                    [](const Figure& f) { return f("memory/bytes-per-document"); }, 700});
@@ -606,6 +735,25 @@ std::vector<Ratio> registryRatios(bool with_host) {
 
     // For reading the figures: whole operations, their platform share,
     // memory in blocks, and the ledger (no goals).
+    for (int n : kSizes) {
+        const std::string size = std::to_string(n);
+        if (n != kLookupGoalSizes[0] && n != kLookupGoalSizes[1]) {
+            all.push_back(over("registry.hit." + size, figure("hit", n), figure("floor-hit", n), 0));
+            all.push_back(
+                over("registry.miss." + size, figure("miss", n), figure("floor-miss", n), 0));
+        }
+        for (const char* kind : {"hit", "miss"}) {
+            const std::string k = kind;
+            all.push_back(over("registry." + k + "-varied." + size, figure("varied-" + k, n),
+                               figure("varied-floor-" + k, n), 0));
+            all.push_back(over("registry." + k + "-varied-over-chained." + size,
+                               figure("varied-" + k, n), figure("varied-chained-" + k, n), 0));
+        }
+        all.push_back(over("registry.hit-over-chained." + size, figure("hit", n),
+                           figure("chained-hit", n), 0));
+        all.push_back(over("registry.miss-over-chained." + size, figure("miss", n),
+                           figure("chained-miss", n), 0));
+    }
     for (const auto& change : kChanges) {
         const std::string op = change.op;
         all.push_back(over("registry." + op + ".whole." + std::to_string(kLarge),

@@ -26,6 +26,15 @@ inline void prefetchForWrite(const void* address) noexcept {
 #endif
 }
 
+/// The same ahead of a read.
+inline void prefetchForRead(const void* address) noexcept {
+#if defined(__GNUC__)
+    __builtin_prefetch(address, 0);
+#else
+    (void)address;
+#endif
+}
+
 /// An allocator for the tables that grow with the registry: the library's
 /// operator new, with adviseLargeTable() before the table is first written.
 template <class T>

@@ -3,7 +3,9 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
+#include "DsTableSize.h"
 #include "DsWordHash.h"
 
 namespace TALVOR {
@@ -12,54 +14,69 @@ namespace Ds {
 
 namespace {
 
-// The table grows to twice its size when it would pass three quarters full
-// (linear probing stays short below that) and halves when it falls under
-// an eighth, down to its smallest size.
-constexpr std::size_t kSmallest = 16;
+// The table grows to its next size when it would pass three quarters full
+// (linear probing stays short below that) and shrinks when it falls under
+// an eighth, down to the smallest size.
+constexpr std::size_t kSmallest = TableSize::kSmallest;
 
 bool overFull(std::size_t entries, std::size_t capacity) {
     return entries * 4 > capacity * 3;
 }
 
-// Folds the ASCII capitals of eight bytes at once: a byte gets 0x20 added
-// when it is below 0x80 and between 'A' and 'Z'. The sums stay within each
-// byte, so no carry crosses into the next.
-std::uint64_t foldedWord(std::uint64_t word) noexcept {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-    const std::uint64_t low7 = word & ~kHighBits;
-    const std::uint64_t at_least_a = low7 + (0x80 - 'A') * kOnes;
-    const std::uint64_t past_z = low7 + (0x80 - 'Z' - 1) * kOnes;
-    const std::uint64_t capitals = at_least_a & ~past_z & ~word & kHighBits;
-    return word | (capitals >> 2);
+// A probe reads this many tags at once; the first kGroup - 1 are repeated
+// past the end.
+constexpr std::size_t kGroup = 8;
+static_assert(kSmallest >= kGroup, "the repeated tags fit in the smallest table");
+
+constexpr std::uint64_t kTagOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kTagHighBits = 0x8080808080808080ull;
+
+// The high bit of each byte of `tags` that is zero (an empty slot): a used
+// slot's tag has its high bit set.
+std::uint64_t emptyBytes(std::uint64_t tags) noexcept {
+    return ~tags & kTagHighBits;
+}
+// The high bit of each byte of `tags` equal to `tag`, exactly: the sum of a
+// byte's low seven bits and 0x7F sets its high bit when they are not all
+// zero, and never carries into the next byte.
+std::uint64_t bytesEqualTo(std::uint64_t tags, std::uint8_t tag) noexcept {
+    const std::uint64_t differ = tags ^ (tag * kTagOnes);
+    const std::uint64_t low7 = ~kTagHighBits;
+    return ~(((differ & low7) + low7) | differ) & kTagHighBits;
+}
+// The bits of `bytes` below the first bit of `stop` (all of them when it is zero).
+std::uint64_t before(std::uint64_t bytes, std::uint64_t stop) noexcept {
+    return stop ? bytes & ((stop & (~stop + 1)) - 1) : bytes;
+}
+// Which of the eight bytes the lowest bit set in `bytes` (not zero) marks.
+std::size_t firstByte(std::uint64_t bytes) noexcept {
+#if defined(__GNUC__)
+    return static_cast<std::size_t>(__builtin_ctzll(bytes)) / 8;
+#else
+    std::size_t byte = 0;
+    while (!(bytes & 0x80u)) {
+        bytes >>= 8;
+        ++byte;
+    }
+    return byte;
+#endif
 }
 
-// Whether the first `length` bytes of two texts are equal ignoring case.
+// Whether the first `length` bytes of two texts are equal ignoring case,
+// compared a word at a time.
 bool sameFoldedBytes(const char* a, const char* b, std::size_t length) noexcept {
-    for (std::size_t i = 0; i < length; ++i) {
-        if (foldedByte(static_cast<unsigned char>(a[i])) !=
-            foldedByte(static_cast<unsigned char>(b[i])))
+    std::size_t offset = 0;
+    for (; offset + 8 <= length; offset += 8) {
+        if (WordHash::foldedWord(WordHash::loadWord(a + offset)) !=
+            WordHash::foldedWord(WordHash::loadWord(b + offset)))
             return false;
     }
-    return true;
+    const std::size_t rest = length - offset;
+    return rest == 0 || WordHash::foldedWord(WordHash::loadPart(a + offset, rest)) ==
+                            WordHash::foldedWord(WordHash::loadPart(b + offset, rest));
 }
 
 }  // namespace
-
-NameIndex::Key NameIndex::keyOf(const char* name) noexcept {
-    Key key{};  // a short name's folded bytes are padded with zeros
-    key.text = name;
-    key.length = std::strlen(name);
-    // The hash of the folded bytes; a short name keeps them too, padded
-    // with zeros to a whole word.
-    static_assert(kInlineName % 8 == 0, "the folded bytes are stored a word at a time");
-    key.hash =
-        WordHash::hash(name, key.length, foldedWord, [&](std::uint64_t word, std::size_t offset) {
-            if (offset < kInlineName)
-                WordHash::storeWord(word, key.folded + offset);
-        });
-    return key;
-}
 
 bool NameIndex::bears(const Entry& entry, std::uint32_t hash_high, std::size_t length,
                       const char* bytes) noexcept {
@@ -85,7 +102,7 @@ bool NameIndex::matches(const Entry& entry, const Key& key) noexcept {
 
 void NameIndex::reserveOne() {
     if (capacity_ == 0 || overFull(size_ + 1, capacity_))
-        resize(capacity_ == 0 ? kSmallest : 2 * capacity_);
+        resize(capacity_ == 0 ? kSmallest : TableSize::grown(capacity_));
 }
 
 void NameIndex::insert(const Key& key, const char* name, Document* doc,
@@ -103,25 +120,53 @@ void NameIndex::insert(const Key& key, const char* name, Document* doc,
     ++size_;
 }
 
+std::size_t NameIndex::home(std::uint32_t hash_high) const noexcept {
+    return TableSize::slotOf(hash_high, capacity_);
+}
+
+void NameIndex::setTag(std::size_t slot, std::uint8_t tag) noexcept {
+    tags_[slot] = tag;
+    if (slot < kGroup - 1)
+        tags_[capacity_ + slot] = tag;
+}
+
+std::uint64_t NameIndex::tagWord(std::size_t slot) const noexcept {
+    return WordHash::loadWord(reinterpret_cast<const char*>(tags_ + slot));
+}
+
 // Puts an entry at the end of its probe. On the way, an entry of an equal
 // name listed later gives up its slot and moves on in its place, so that
 // equal names stay in sequence order along the probe (a renamed document
 // can come back under a name listed after it).
 void NameIndex::place(std::uint8_t tag, Entry entry) noexcept {
-    for (std::size_t slot = home(entry.hash_high);; slot = (slot + 1) & (capacity_ - 1)) {
-        if (!tags_[slot]) {
-            tags_[slot] = tag;
+    for (std::size_t start = home(entry.hash_high);;) {
+        const std::uint64_t tags = tagWord(start);
+        const std::uint64_t empty = emptyBytes(tags);
+        for (std::uint64_t match = before(bytesEqualTo(tags, tag), empty); match;
+             match &= match - 1) {
+            std::size_t slot = start + firstByte(match);
+            if (slot >= capacity_)
+                slot -= capacity_;
+            Entry& resident = entries_[slot];
+            const char* bytes = entry.length <= kInlineName ? entry.name.folded : entry.name.text;
+            if (resident.sequence > entry.sequence &&
+                bears(resident, entry.hash_high, entry.length, bytes)) {
+                Entry later = resident;
+                resident = entry;
+                entry = later;
+            }
+        }
+        if (empty) {
+            std::size_t slot = start + firstByte(empty);
+            if (slot >= capacity_)
+                slot -= capacity_;
+            setTag(slot, tag);
             entries_[slot] = entry;
             return;
         }
-        Entry& resident = entries_[slot];
-        const char* bytes = entry.length <= kInlineName ? entry.name.folded : entry.name.text;
-        if (tags_[slot] == tag && resident.sequence > entry.sequence &&
-            bears(resident, entry.hash_high, entry.length, bytes)) {
-            Entry later = resident;
-            resident = entry;
-            entry = later;
-        }
+        start += kGroup;
+        if (start >= capacity_)
+            start -= capacity_;
     }
 }
 
@@ -143,14 +188,28 @@ std::size_t NameIndex::locate(const Key& key, const Document* doc) const noexcep
     if (size_ == 0)
         return capacity_;
     const std::uint8_t tag = tagOf(key.hash);
-    for (std::size_t slot = home(static_cast<std::uint32_t>(key.hash >> 32));;
-         slot = (slot + 1) & (capacity_ - 1)) {
-        const std::uint8_t found = tags_[slot];
-        if (!found)
+    std::size_t start = home(static_cast<std::uint32_t>(key.hash >> 32));
+    // The entry a hit most likely holds comes in while the tags do, rather
+    // than after them: both its cache lines, where it straddles two.
+    const char* const likely = reinterpret_cast<const char*>(&entries_[start]);
+    prefetchForRead(likely);
+    prefetchForRead(likely + sizeof(Entry) - 1);
+    for (;;) {
+        const std::uint64_t tags = tagWord(start);
+        const std::uint64_t empty = emptyBytes(tags);
+        for (std::uint64_t match = before(bytesEqualTo(tags, tag), empty); match;
+             match &= match - 1) {
+            std::size_t slot = start + firstByte(match);
+            if (slot >= capacity_)
+                slot -= capacity_;
+            if ((!doc || entries_[slot].document == doc) && matches(entries_[slot], key))
+                return slot;
+        }
+        if (empty)
             return capacity_;
-        if (found == tag && (!doc || entries_[slot].document == doc) &&
-            matches(entries_[slot], key))
-            return slot;
+        start += kGroup;
+        if (start >= capacity_)
+            start -= capacity_;
     }
 }
 
@@ -174,42 +233,44 @@ std::uint64_t NameIndex::erase(const Key& key, const Document* doc) noexcept {
 // that no probe meets a gap before its entry and no tombstone is needed.
 // Entries only move back, keeping their order along each probe.
 void NameIndex::removeAt(std::size_t slot) noexcept {
-    const std::size_t mask = capacity_ - 1;
     std::size_t hole = slot;
-    for (std::size_t next = (hole + 1) & mask; tags_[next]; next = (next + 1) & mask) {
+    for (std::size_t next = after(hole); tags_[next]; next = after(next)) {
         const std::size_t wanted = home(entries_[next].hash_high);
         // Whether `wanted` lies cyclically in (hole, next]: then it stays.
         const bool stays =
             hole <= next ? (hole < wanted && wanted <= next) : (hole < wanted || wanted <= next);
         if (stays)
             continue;
-        tags_[hole] = tags_[next];
+        setTag(hole, tags_[next]);
         entries_[hole] = entries_[next];
         hole = next;
     }
-    tags_[hole] = 0;
+    setTag(hole, 0);
 }
 
 // Moves every entry into a table of `capacity` slots; may throw
 // std::bad_alloc, leaving the index as it was.
 void NameIndex::resize(std::size_t capacity) {
     NameIndex other;
-    other.tags_.resize(capacity);
-    other.entries_.resize(capacity);
+    // The tags take whole entries' room after the entries.
+    const std::size_t tag_bytes = capacity + kGroup - 1;
+    other.entries_.resize(capacity + (tag_bytes + sizeof(Entry) - 1) / sizeof(Entry));
+    other.tags_ = reinterpret_cast<std::uint8_t*>(other.entries_.data() + capacity);
+    std::memset(other.tags_, 0, tag_bytes);
     other.capacity_ = capacity;
     for (std::size_t slot = 0; slot < capacity_; ++slot)
         if (tags_[slot])
             other.place(tags_[slot], entries_[slot]);
-    tags_.swap(other.tags_);
     entries_.swap(other.entries_);
+    std::swap(tags_, other.tags_);
     capacity_ = capacity;
 }
 
 void NameIndex::release() noexcept {
     if (size_ != 0)
         return;
-    decltype(tags_)().swap(tags_);
     decltype(entries_)().swap(entries_);
+    tags_ = nullptr;
     capacity_ = 0;
 }
 
@@ -220,11 +281,11 @@ void NameIndex::shrinkToFit() noexcept {
     }
     if (capacity_ <= kSmallest || size_ * 8 >= capacity_)
         return;
-    // Down to a table between a quarter and half full, which takes as many
-    // removals again to shrink or insertions to grow.
+    // Down to a table a quarter to three eighths full, which takes about as
+    // many removals again to shrink and more insertions to grow.
     std::size_t smaller = capacity_;
-    while (smaller / 2 >= kSmallest && size_ * 4 < smaller)
-        smaller /= 2;
+    while (TableSize::shrunk(smaller) >= kSmallest && size_ * 4 < smaller)
+        smaller = TableSize::shrunk(smaller);
     try {
         resize(smaller);
     } catch (const std::bad_alloc&) {

@@ -4,7 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <cstring>
+
 #include "DsLargeTable.h"
+#include "DsWordHash.h"
 
 namespace TALVOR {
 namespace KELM {
@@ -37,10 +40,14 @@ inline bool sameFoldedName(const char* a, const char* b) noexcept {
 /// document and its listing's sequence number. Equal names keep their
 /// entries in sequence order along the probe, so that a look-up stops at
 /// the first listed. A tag byte a slot, apart from the entries, lets a
-/// probe pass other names without touching their entries.
+/// probe pass other names without touching their entries; a probe reads
+/// the tags eight at a time, so that a miss stops at the first word that
+/// holds an empty slot, and meets an entry only where a tag matches.
 class NameIndex {
 public:
-    static constexpr std::size_t kInlineName = 16;
+    // Names up to this long are compared in the entry itself: a hit on one
+    // reads no other memory. Most document names fit.
+    static constexpr std::size_t kInlineName = 24;
 
     /// A name as the index looks it up: its hash, its length and, when it
     /// is short enough, its folded bytes padded with zeros to kInlineName.
@@ -50,7 +57,7 @@ public:
         const char* text;
         char folded[kInlineName];
     };
-    /// The key of a NUL-terminated name.
+    /// The key of a NUL-terminated name (inline: every look-up makes one).
     static Key keyOf(const char* name) noexcept;
 
     NameIndex() = default;
@@ -102,7 +109,14 @@ private:
     // upper half; `bytes` are its folded bytes when it is short, else its text.
     static bool bears(const Entry& entry, std::uint32_t hash_high, std::size_t length,
                       const char* bytes) noexcept;
-    std::size_t home(std::uint32_t hash_high) const noexcept { return hash_high & (capacity_ - 1); }
+    std::size_t home(std::uint32_t hash_high) const noexcept;
+    std::size_t after(std::size_t slot) const noexcept {
+        return slot + 1 == capacity_ ? 0 : slot + 1;
+    }
+    // Sets a slot's tag and, for the first slots, its copy past the end.
+    void setTag(std::size_t slot, std::uint8_t tag) noexcept;
+    // The tags of the eight slots from `slot` on, in memory order.
+    std::uint64_t tagWord(std::size_t slot) const noexcept;
     // The slot of `doc`'s entry under `key` (of the first in probe order,
     // the first listed, when `doc` is null), or capacity_ when there is none.
     std::size_t locate(const Key& key, const Document* doc) const noexcept;
@@ -110,11 +124,31 @@ private:
     void removeAt(std::size_t slot) noexcept;
     void resize(std::size_t capacity);
 
-    LargeVector<std::uint8_t> tags_;  // 0: empty; else 0x80 and seven bits of the hash
+    // The entries, then the tags in the same block, so that a large index
+    // is one table whose tags get huge pages as its entries do.
     LargeVector<Entry> entries_;
-    std::size_t capacity_ = 0;  // 0 or a power of two
+    // A tag a slot, 0: empty; else 0x80 and seven bits of the hash. The
+    // first seven tags are repeated past the end, so that eight tags from
+    // any slot on are one load.
+    std::uint8_t* tags_ = nullptr;
+    std::size_t capacity_ = 0;  // 0 or one of TableSize's sizes
     std::size_t size_ = 0;
 };
+
+inline NameIndex::Key NameIndex::keyOf(const char* name) noexcept {
+    Key key{};  // a short name's folded bytes are padded with zeros
+    key.text = name;
+    key.length = std::strlen(name);
+    // The hash of the folded bytes; a short name keeps them too, padded
+    // with zeros to a whole word.
+    static_assert(kInlineName % 8 == 0, "the folded bytes are stored a word at a time");
+    key.hash = WordHash::hash(name, key.length, WordHash::foldedWord,
+                              [&](std::uint64_t word, std::size_t offset) {
+                                  if (offset < kInlineName)
+                                      WordHash::storeWord(word, key.folded + offset);
+                              });
+    return key;
+}
 
 }  // namespace Ds
 }  // namespace KELM

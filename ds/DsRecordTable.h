@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DsLargeTable.h"
+#include "DsTableSize.h"
 #include "KsObj.h"
 
 namespace TALVOR {
@@ -19,8 +20,9 @@ namespace Ds {
 // allocates nothing and always has room for a few records, so that a
 // callback that empties the table cannot take back room reserved before
 // it. reserve() is the only call that allocates; it grows the table
-// geometrically and shrinks a sparse one; a table that empties gives its
-// memory back.
+// geometrically, through TableSize's sizes to the first that has room, so
+// that a table is at least half full right after it grows, and shrinks a
+// sparse one; a table that empties gives its memory back.
 template <class Record>
 class RecordTable {
 public:
@@ -85,9 +87,11 @@ public:
         const bool sparse = capacity_ > 4 * kInlineSlots && wanted * 16 < capacity_;
         if (roomFor(wanted, capacity_) && !sparse)
             return;
+        // A sparse table shrinks to one with room for as many again.
+        const std::size_t room = sparse ? 2 * wanted : wanted;
         std::size_t capacity = kInlineSlots;
-        while (!roomFor(2 * wanted, capacity))
-            capacity *= 2;
+        while (!roomFor(room, capacity))
+            capacity = TableSize::grown(capacity);
         LargeVector<Slot> slots(capacity > kInlineSlots ? capacity : 0);
         // The records are placed anew from where they are now; the heap they
         // leave, if any, is in `slots` until the end of this scope. Only a
@@ -132,9 +136,10 @@ private:
     static_assert(sizeof(KsObjBin) > 1024, "one bin starts in each kilobyte at most");
     std::size_t home(const KsObjBin* bin) const noexcept {
         const std::uint64_t kilobyte = reinterpret_cast<std::uintptr_t>(bin) >> 10;
-        return static_cast<std::size_t>((kilobyte * 0x9E3779B97F4A7C15ull) >> 32) & (capacity_ - 1);
+        const std::uint64_t mixed = kilobyte * 0x9E3779B97F4A7C15ull;
+        return TableSize::slotOf(static_cast<std::uint32_t>(mixed >> 32), capacity_);
     }
-    std::size_t next(std::size_t i) const noexcept { return (i + 1) & (capacity_ - 1); }
+    std::size_t next(std::size_t i) const noexcept { return i + 1 == capacity_ ? 0 : i + 1; }
 
     Slot inline_[kInlineSlots];
     LargeVector<Slot> heap_;

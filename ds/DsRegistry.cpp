@@ -142,12 +142,6 @@ void Registry::unlist(const Document* doc) noexcept {
     names_.shrinkToFit();
 }
 
-Document* Registry::find(const char* name) const noexcept {
-    if (!name)
-        return nullptr;
-    return names_.find(NameIndex::keyOf(name));
-}
-
 bool Registry::cutTaken(const char* name, std::size_t cut, const Document* renamed) const noexcept {
     for (const Slot& slot : slots_) {
         const Document* doc = slot.document;
@@ -242,9 +236,10 @@ void Registry::relinkName(const Document* doc) noexcept {
     if (!relinking_ || relinking_ != doc)
         return;
     relinking_ = nullptr;
-    // The index had this entry a moment ago, so there is room for it.
-    const std::size_t slot = slotOf(relinking_sequence_);
-    names_.insert(NameIndex::keyOf(doc->name()), doc->name(), slots_[slot].document,
+    // The index had this entry a moment ago, so there is room for it. The
+    // document is the one list() was given, which is not const: casting
+    // spares a search of the list for its slot.
+    names_.insert(NameIndex::keyOf(doc->name()), doc->name(), const_cast<Document*>(doc),
                   relinking_sequence_);
 }
 

@@ -37,6 +37,19 @@ inline void storeWord(std::uint64_t word, char* bytes) noexcept {
     std::memcpy(bytes, buffer, 8);
 }
 
+// Folds the ASCII capitals of eight bytes at once: a byte gets 0x20 added
+// when it is below 0x80 and between 'A' and 'Z'. The sums stay within each
+// byte, so no carry crosses into the next.
+inline std::uint64_t foldedWord(std::uint64_t word) noexcept {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    const std::uint64_t low7 = word & ~kHighBits;
+    const std::uint64_t at_least_a = low7 + (0x80 - 'A') * kOnes;
+    const std::uint64_t past_z = low7 + (0x80 - 'Z' - 1) * kOnes;
+    const std::uint64_t capitals = at_least_a & ~past_z & ~word & kHighBits;
+    return word | (capitals >> 2);
+}
+
 constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ull;
 constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Full;
 constexpr std::uint64_t kPrime3 = 0x165667B19E3779F9ull;

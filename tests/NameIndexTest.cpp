@@ -143,6 +143,59 @@ TEST(NameIndex, AnswersTheFirstListedOfEqualNamesThroughChurn) {
     }
 }
 
+// Names whose hashes agree in every bit the index compares before the
+// bytes (the upper half and the tag's seven bits), found by search: only
+// the bytes tell them apart, inline (18 bytes) and in the document's own
+// name (30 bytes, equal in their first three words).
+TEST(NameIndex, TellsApartNamesWhoseHashesAgree) {
+    const struct {
+        const char* listed;
+        const char* other;
+    } pairs[] = {
+        {"doc-name-000110389", "doc-name-000240671"},
+        {"a-long-document-name-000398440", "a-long-document-name-000435577"},
+    };
+    for (const auto& pair : pairs) {
+        const ds::NameIndex::Key listed = ds::NameIndex::keyOf(pair.listed);
+        const ds::NameIndex::Key other = ds::NameIndex::keyOf(pair.other);
+        ASSERT_EQ(listed.hash >> 32, other.hash >> 32) << "the pair no longer collides";
+        ASSERT_EQ(listed.hash & 0x7F, other.hash & 0x7F) << "the pair no longer collides";
+        ds::NameIndex index;
+        index.reserveOne();
+        index.insert(listed, pair.listed, fakeDocument(1), 1);
+        EXPECT_EQ(index.find(other), nullptr) << pair.other;
+        EXPECT_EQ(index.find(ds::NameIndex::keyOf(folded(pair.listed).c_str())), fakeDocument(1));
+        index.reserveOne();
+        index.insert(other, pair.other, fakeDocument(2), 2);
+        EXPECT_EQ(index.find(other), fakeDocument(2)) << pair.other;
+        EXPECT_EQ(index.erase(listed, fakeDocument(1)), 1u);
+        EXPECT_EQ(index.find(listed), nullptr) << pair.listed;
+        EXPECT_EQ(index.find(other), fakeDocument(2)) << pair.other;
+    }
+}
+
+// A table that grows is still at least 40 % full right after it grows, so
+// that a large index keeps little of its memory idle.
+TEST(NameIndex, GrowsToATableAtLeastFortyPercentFull) {
+    ds::NameIndex index;
+    std::vector<std::string> names;
+    for (int i = 0; i < 5000; ++i)
+        names.push_back("Doc-" + std::to_string(i));
+    int growths = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::size_t before = index.capacity();
+        index.reserveOne();
+        index.insert(ds::NameIndex::keyOf(names[i].c_str()), names[i].c_str(), fakeDocument(i),
+                     i + 1);
+        if (before != 0 && index.capacity() != before) {
+            ++growths;
+            EXPECT_GE(index.size() * 10, index.capacity() * 4)
+                << index.size() << " in " << index.capacity();
+        }
+    }
+    EXPECT_GT(growths, 5);
+}
+
 // The table gives its memory back: under an eighth full it shrinks, and
 // an empty index frees it all.
 TEST(NameIndex, GivesMemoryBack) {
@@ -161,7 +214,7 @@ TEST(NameIndex, GivesMemoryBack) {
         index.erase(ds::NameIndex::keyOf(names[i].c_str()), fakeDocument(i));
         index.shrinkToFit();
     }
-    EXPECT_LE(index.capacity(), 512u);
+    EXPECT_LE(index.capacity(), 8 * index.size()) << "no table stays under an eighth full";
     for (std::size_t i = 0; i < 100; ++i)
         EXPECT_EQ(index.find(ds::NameIndex::keyOf(names[i].c_str())), fakeDocument(i));
     for (std::size_t i = 0; i < 100; ++i)

@@ -85,6 +85,24 @@ TEST(RecordTable, AgreesWithAMapThroughGrowthShrinkingAndEmptying) {
     }
 }
 
+// A table that grows one record at a time is at least 40 % full right after
+// each growth, so that a large ledger keeps little of its memory idle.
+TEST(RecordTable, GrowsToATableAtLeastFortyPercentFull) {
+    Table table;
+    int growths = 0;
+    for (std::size_t i = 0; i < 5000; ++i) {
+        const std::size_t before = table.capacity();
+        table.reserve(1);
+        ASSERT_NE(table.insert(binAt(i)), nullptr);
+        if (table.capacity() != before) {
+            ++growths;
+            EXPECT_GE(table.size() * 10, table.capacity() * 4)
+                << table.size() << " in " << table.capacity();
+        }
+    }
+    EXPECT_GT(growths, 5);
+}
+
 TEST(RecordTable, InsertsUpToItsLoadBoundWithoutRoomAndNoFurther) {
     Table table;
     std::size_t inserted = 0;

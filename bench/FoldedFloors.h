@@ -1,0 +1,88 @@
+// The registry's floors: hash maps of folded names, each looked up through a view of its query.
+#pragma once
+
+#include <absl/container/flat_hash_map.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "DsLargeTable.h"
+#include "DsWordHash.h"
+
+namespace bench {
+
+// The library's hash of a name, folded a word at a time as it is read: a
+// folded key and any spelling of it hash alike, and a look-up hashes its
+// query where it lies, copying nothing.
+struct FoldedHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const noexcept {
+        namespace wh = TALVOR::KELM::Ds::WordHash;
+        return static_cast<std::size_t>(
+            wh::hash(name.data(), name.size(), wh::foldedWord, [](std::uint64_t, std::size_t) {}));
+    }
+};
+
+// Equality ignoring ASCII letter case, a word at a time.
+struct FoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept {
+        namespace wh = TALVOR::KELM::Ds::WordHash;
+        if (a.size() != b.size())
+            return false;
+        std::size_t offset = 0;
+        for (; offset + 8 <= a.size(); offset += 8) {
+            if (wh::foldedWord(wh::loadWord(a.data() + offset)) !=
+                wh::foldedWord(wh::loadWord(b.data() + offset)))
+                return false;
+        }
+        const std::size_t rest = a.size() - offset;
+        return rest == 0 || wh::foldedWord(wh::loadPart(a.data() + offset, rest)) ==
+                                wh::foldedWord(wh::loadPart(b.data() + offset, rest));
+    }
+};
+
+// The tables of the floors get huge pages as the library's do.
+template <class Value>
+using FloorAllocator = TALVOR::KELM::Ds::LargeTableAllocator<Value>;
+
+using AbslFloorMap =
+    absl::flat_hash_map<std::string, void*, FoldedHash, FoldedEqual,
+                        FloorAllocator<std::pair<const std::string, void*>>>;
+using StdFloorMap = std::unordered_map<std::string, void*, FoldedHash, FoldedEqual,
+                                       FloorAllocator<std::pair<const std::string, void*>>>;
+
+// A floor: one of those maps holding the folded names, as a performance
+// engineer would key the registry with the same hash.
+template <class Map>
+class FoldedFloor {
+public:
+    void clear() { table_.clear(); }
+    void reserve(std::size_t count) { table_.reserve(count); }
+    bool find(const char* name) const {
+        return table_.find(std::string_view(name)) != table_.end();
+    }
+    void insert(const char* name) { table_.emplace(folded(name), nullptr); }
+    void erase(const char* name) {
+        const auto found = table_.find(std::string_view(name));
+        if (found != table_.end())
+            table_.erase(found);
+    }
+
+private:
+    static std::string folded(const char* name) {
+        std::string text(name);
+        for (char& c : text)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return text;
+    }
+
+    Map table_;
+};
+
+}  // namespace bench
