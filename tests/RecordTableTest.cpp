@@ -144,15 +144,15 @@ TEST(RecordTable, AGrowthThatFailsLeavesTheTableAsItWas) {
 }
 
 // Kilobytes of address space (under 4 GB, for a 32-bit build too) whose
-// hash places them at the table's last slot, its last but one, or its first,
-// for every table of up to 4096 slots: the table homes a bin by the
-// kilobyte it starts in. Only chooses the addresses; what is checked is the
-// model's.
-std::vector<std::uint64_t> kilobytesPlacedAt(std::uint64_t low_bits, std::size_t count) {
+// hash places them at the table's last slot, its last but one (of 4096), or
+// its first, for every table of up to 4096 slots: the table homes a bin by
+// the kilobyte it starts in, scaling the hash's high bits to its size. Only
+// chooses the addresses; what is checked is the model's.
+std::vector<std::uint64_t> kilobytesPlacedAt(std::uint64_t high_bits, std::size_t count) {
     std::vector<std::uint64_t> found;
     for (std::uint64_t kilobyte = 64; found.size() < count && kilobyte < (std::uint64_t{1} << 22);
          ++kilobyte)
-        if (((kilobyte * 0x9E3779B97F4A7C15ull) >> 32 & 0xFFF) == low_bits)
+        if (((kilobyte * 0x9E3779B97F4A7C15ull) >> 32 & 0xFFFFFFFFull) >> 20 == high_bits)
             found.push_back(kilobyte);
     return found;
 }
@@ -166,8 +166,8 @@ std::vector<const KsObjBin*> wrappingBins(std::mt19937& random) {
         bins.push_back(reinterpret_cast<const KsObjBin*>(
             static_cast<std::uintptr_t>(kilobyte * 1024 + offset)));
     };
-    for (std::uint64_t low_bits : {0xFFFull, 0xFFEull, 0ull})
-        for (std::uint64_t kilobyte : kilobytesPlacedAt(low_bits, 6))
+    for (std::uint64_t high_bits : {0xFFFull, 0xFFEull, 0ull})
+        for (std::uint64_t kilobyte : kilobytesPlacedAt(high_bits, 6))
             for (std::size_t offset : {0, 8, 520, 1016})
                 add(kilobyte, offset);
     for (int i = 0; i < 700; ++i)
