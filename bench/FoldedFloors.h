@@ -11,40 +11,9 @@
 #include <utility>
 
 #include "DsLargeTable.h"
-#include "DsWordHash.h"
+#include "FoldedKeys.h"
 
 namespace bench {
-
-// The library's hash of a name, folded a word at a time as it is read: a
-// folded key and any spelling of it hash alike, and a look-up hashes its
-// query where it lies, copying nothing.
-struct FoldedHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const noexcept {
-        namespace wh = TALVOR::KELM::Ds::WordHash;
-        return static_cast<std::size_t>(
-            wh::hash(name.data(), name.size(), wh::foldedWord, [](std::uint64_t, std::size_t) {}));
-    }
-};
-
-// Equality ignoring ASCII letter case, a word at a time.
-struct FoldedEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const noexcept {
-        namespace wh = TALVOR::KELM::Ds::WordHash;
-        if (a.size() != b.size())
-            return false;
-        std::size_t offset = 0;
-        for (; offset + 8 <= a.size(); offset += 8) {
-            if (wh::foldedWord(wh::loadWord(a.data() + offset)) !=
-                wh::foldedWord(wh::loadWord(b.data() + offset)))
-                return false;
-        }
-        const std::size_t rest = a.size() - offset;
-        return rest == 0 || wh::foldedWord(wh::loadPart(a.data() + offset, rest)) ==
-                                wh::foldedWord(wh::loadPart(b.data() + offset, rest));
-    }
-};
 
 // The tables of the floors get huge pages as the library's do.
 template <class Value>
