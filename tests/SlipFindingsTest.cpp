@@ -1,9 +1,14 @@
 // Edges of the ledger's notes of unheld records, of stale holds and of the
 // reference passes that altering the code showed no other check reaches.
+// The ledger's own cases call the copy of the ledger compiled into this
+// test; the cases through the System read the library's only through it.
 #include "SystemFixture.h"
 
+#include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DsLedger.h"
@@ -274,6 +279,187 @@ TEST_F(UnheldNotes, HeldRecordLookedUpUnderAnotherNameStays) {
     EXPECT_EQ(Ledger::roleOf(bin, "Z"), Role::Target);
     EXPECT_TRUE(Ledger::giveBack(taken, bin));
     --bin->map_count;
+}
+
+// --- through the System ---------------------------------------------------------
+
+constexpr int kRebuild = ds::Document::UpdateRebuild;
+constexpr int kRelease = ds::Document::UpdateRelease;
+
+class ThroughTheSystem : public SystemTest {
+protected:
+    void TearDown() override {
+        StandIn::removeLister();
+        SystemTest::TearDown();
+    }
+    static void references(ds::Document* doc, const std::vector<std::string>& names) {
+        KgOm = doc->object();
+        StandIn::setReferencedBins(names);
+        doc->update(kRebuild);
+        KgOm = KgOg;
+    }
+    static void release(ds::Document* doc) {
+        KgOm = doc->object();
+        doc->update(kRelease);
+        KgOm = KgOg;
+    }
+    // Throws from the referenced-bins lister after renaming documents.
+    static void rebuildRenamingAway(ds::System* sys, ds::Document* doc,
+                                    const std::vector<std::pair<std::string, std::string>>& renames) {
+        StandIn::setLister([sys, renames](int*, KsBinName**) {
+            for (const auto& rename : renames)
+                sys->renameDocument(rename.first.c_str(), rename.second.c_str());
+            throw std::runtime_error("lister");
+        });
+        KgOm = doc->object();
+        EXPECT_THROW(doc->update(kRebuild), std::runtime_error);
+        KgOm = KgOg;
+        StandIn::removeLister();
+    }
+    static void useReusedAddresses() {
+        StandIn::Contract reuse = StandIn::contract();
+        reuse.reuse_addresses = true;
+        StandIn::setContract(reuse);
+    }
+    int wrappedBins() const {
+        int wrapped = -1;
+        sys->trackedBins(&wrapped, nullptr);
+        return wrapped;
+    }
+    int heldBins() const {
+        int held = -1;
+        sys->trackedBins(nullptr, &held);
+        return held;
+    }
+};
+
+// A bin left with no holder (by a release pass, or by a rebuild that drops
+// it modified) that then leaves memory takes its role along at the next
+// clearDocuments: no record stays for it.
+struct LeftUnheldCase {
+    const char* label;
+    bool byRebuild;
+};
+
+void PrintTo(const LeftUnheldCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class LeftUnheldThenGone : public ThroughTheSystem,
+                           public ::testing::WithParamInterface<LeftUnheldCase> {};
+
+TEST_P(LeftUnheldThenGone, KeepsNoRoleAfterAClear) {
+    ds::Document* referrer = sys->createDocument("Q");
+    ASSERT_NE(referrer, nullptr);
+    const std::string bin = StandIn::sessionName("Y");
+    ASSERT_NE(sys->createDocument("Y"), nullptr);
+    references(referrer, {bin});
+    ASSERT_TRUE(sys->deleteDocument("Y"));
+    if (GetParam().byRebuild) {
+        StandIn::setBinModified(bin, 1);  // not unmapped when dropped
+        references(referrer, {});
+    } else {
+        release(referrer);
+    }
+    ASSERT_EQ(holders(bin), 0) << "left with no holder";
+    StandIn::dropBin(bin);  // the object manager lets it go
+    sys->clearDocuments();
+    EXPECT_EQ(wrappedBins(), 0);
+    EXPECT_EQ(heldBins(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LeftUnheldThenGone,
+                         ::testing::Values(LeftUnheldCase{"ByAReleasePass", false},
+                                           LeftUnheldCase{"ByARebuildThatDropsIt", true}),
+                         labelOf<LeftUnheldCase>);
+
+// A backup bin that a rebuild dropped, modified, is no longer the library's:
+// it follows its target's rename like any backup in memory.
+TEST_F(ThroughTheSystem, BackupDroppedByARebuildFollowsItsTarget) {
+    ds::Document* referrer = sys->createDocument("Q");
+    ASSERT_NE(referrer, nullptr);
+    ASSERT_NE(sys->createDocument("T"), nullptr);
+    const std::string backup = StandIn::backupName("T");
+    KsObjBin* bak = StandIn::mapBin(backup);
+    references(referrer, {backup});
+    StandIn::setBinModified(backup, 1);  // stays in memory when dropped
+    references(referrer, {});
+    ASSERT_EQ(StandIn::bin(backup), bak);
+    ASSERT_EQ(bak->map_count, 0);
+    ASSERT_TRUE(sys->renameDocument("T", "U"));
+    EXPECT_EQ(StandIn::bin(StandIn::backupName("U")), bak) << "re-keyed with its target";
+}
+
+// A hold gone stale while another entry holds the same record is dropped
+// once: the other entry's hold stays counted.
+TEST_F(ThroughTheSystem, StaleHoldGoesOnceWhileAnotherEntryHolds) {
+    ds::Document* first = sys->createDocument("Q1");
+    ds::Document* second = sys->createDocument("Q2");
+    ASSERT_TRUE(first && second);
+    StandIn::mapBin("P");
+    references(first, {"P"});
+    references(second, {"P"});
+    ASSERT_EQ(holders("P"), 2);
+    StandIn::renameBin("P", "P2");  // behind the library's back
+    references(first, {});
+    EXPECT_EQ(heldBins(), 1) << "Q2's entry still holds it";
+    StandIn::renameBin("P2", "P");
+    ASSERT_TRUE(sys->deleteDocument("Q2"));
+    EXPECT_EQ(heldBins(), 0);
+    EXPECT_EQ(holders("P"), 1) << "Q1's count, which went stale behind the library's back";
+}
+
+// One rebuild whose lister renames two referenced bins away and throws:
+// both entries hold again when their names come back.
+TEST_F(ThroughTheSystem, TwoEntriesRenamedAwayByOneRebuildBothHoldAgain) {
+    ds::Document* referrer = sys->createDocument("O");
+    ASSERT_NE(referrer, nullptr);
+    createAll({"X1", "X2"});
+    references(referrer, {"X1", "X2"});
+    rebuildRenamingAway(sys, referrer, {{"X1", "X1b"}, {"X2", "X2b"}});
+    ASSERT_TRUE(sys->renameDocument("X1b", "X1"));
+    ASSERT_TRUE(sys->renameDocument("X2b", "X2"));
+    EXPECT_EQ(holders("X1"), 2);
+    EXPECT_EQ(holders("X2"), 2);
+    ASSERT_TRUE(sys->deleteDocument("O"));
+    EXPECT_EQ(holders("X1"), 1);
+    EXPECT_EQ(holders("X2"), 1);
+}
+
+// An entry made on another record stays under its name when the document's
+// own target, which took that name meanwhile, is renamed on: it holds again
+// when its own bin gets the name back.
+TEST_F(ThroughTheSystem, EntryOfAnotherRecordStaysWhenTheTargetMovesOn) {
+    ds::Document* referrer = sys->createDocument("D");
+    ASSERT_NE(referrer, nullptr);
+    ASSERT_NE(sys->createDocument("P"), nullptr);
+    references(referrer, {"P"});
+    rebuildRenamingAway(sys, referrer, {{"P", "P2"}});
+    ASSERT_TRUE(sys->renameDocument("D", "P"));  // D's target takes the name
+    ASSERT_TRUE(sys->renameDocument("P", "R"));  // and moves on
+    ASSERT_TRUE(sys->renameDocument("P2", "P"));
+    EXPECT_EQ(holders("P"), 2) << "the entry made on it holds again";
+    ASSERT_TRUE(sys->deleteDocument("R"));
+    EXPECT_EQ(holders("P"), 1);
+}
+
+// A bin the library holds leaves memory behind its back and a newcomer takes
+// its address and name: a Database the host wraps it in must not let the
+// stale hold count in it.
+TEST_F(ThroughTheSystem, HostDatabaseOnANewcomerAtAHeldAddress) {
+    useReusedAddresses();
+    ds::Document* referrer = sys->createDocument("Q");
+    ASSERT_NE(referrer, nullptr);
+    KsObjBin* held = StandIn::mapBin("P");
+    references(referrer, {"P"});
+    ASSERT_EQ(holders("P"), 1);
+    OmBinUnMap("P", 0);  // behind the library's back
+    KsObjBin* newcomer = StandIn::mapBin("P");
+    ASSERT_EQ(newcomer, held) << "the address comes back";
+    auto kept = std::make_unique<ds::Database>(newcomer);
+    ASSERT_TRUE(sys->deleteDocument("Q"));
+    ASSERT_EQ(holders("P"), 1) << "the host's Database alone";
+    kept.reset();
 }
 
 }  // namespace
