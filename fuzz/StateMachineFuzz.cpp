@@ -847,12 +847,16 @@ private:
     }
 
     // After the input: with no listener acting, clearDocuments deletes every
-    // document and leaves no bin held; then the world is reset.
+    // document, and once the host has let its own Databases go no bin is
+    // held; then the world is reset.
     void finish() {
         m_.clearActions();
         note("clearDocuments (end of input)");
         SystemModel::call([&] { sys()->clearDocuments(); });
-        std::string problems = m_.violations() + Proof::heldAfterClear();
+        std::string problems = m_.violations();
+        while (m_.hostDatabases() != 0)
+            m_.hostUnwrap(0);
+        problems += Proof::heldAfterClear();
         if (sys()->count() != 0)
             problems += "documents are listed after clearDocuments\n";
         if (trace_)
