@@ -152,11 +152,11 @@ INSTANTIATE_TEST_SUITE_P(
                  1, 0, Role::None},
         FateCase{"ANewcomerBearsItsName",
                  [](KsObjBin*& bin) {
+                     StandIn::Contract fresh = StandIn::contract();
+                     fresh.reuse_addresses = false;  // the newcomer is elsewhere
+                     StandIn::setContract(fresh);
                      StandIn::dropBin("Unheld-long");
-                     KsObjBin* newcomer = StandIn::mapBin("Unheld-long");
-                     if (newcomer == bin)
-                         Ledger::arrived(newcomer);  // the address came back
-                     bin = newcomer;
+                     bin = StandIn::mapBin("Unheld-long");
                      return std::string("Unheld-long");
                  },
                  1, 0, Role::None},
@@ -460,6 +460,77 @@ TEST_F(ThroughTheSystem, HostDatabaseOnANewcomerAtAHeldAddress) {
     ASSERT_TRUE(sys->deleteDocument("Q"));
     ASSERT_EQ(holders("P"), 1) << "the host's Database alone";
     kept.reset();
+}
+
+// A bin whose role the library keeps leaves memory behind its back, and the
+// object manager makes a bin of the same name at its address for a new
+// document, made or located: the newcomer is not taken for the bin it
+// replaced. Here an unheld target that bears a session name gives its
+// address to the session bin of a new document, whose buffer a rename must
+// not take as its target.
+struct NewcomerCase {
+    const char* label;
+    bool stored;  // the new document's buffer is located, else made
+};
+
+void PrintTo(const NewcomerCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class NewcomerOfAnUnheldName : public ThroughTheSystem,
+                               public ::testing::WithParamInterface<NewcomerCase> {};
+
+TEST_P(NewcomerOfAnUnheldName, IsNotTakenForTheBinItReplaced) {
+    useReusedAddresses();
+    const std::string session = StandIn::sessionName("B");
+    ds::Document* referrer = sys->createDocument("Q");
+    ASSERT_NE(referrer, nullptr);
+    ASSERT_NE(sys->createDocument("Y"), nullptr);
+    ASSERT_TRUE(sys->renameDocument("Y", session.c_str()));  // a target under a session name
+    KsObjBin* target = StandIn::bin(session);
+    ASSERT_NE(target, nullptr);
+    references(referrer, {session});
+    ASSERT_TRUE(sys->deleteDocument(session.c_str()));
+    release(referrer);
+    ASSERT_EQ(holders(session), 0) << "left with no holder, its role kept";
+    StandIn::dropBin(session);  // behind the library's back
+    if (GetParam().stored)
+        StandIn::addStoredBin(session);
+    ASSERT_NE(sys->createDocument("B"), nullptr);
+    ASSERT_EQ(StandIn::bin(session), target) << "B's buffer takes the freed address";
+
+    ASSERT_NE(sys->createDocument("Z"), nullptr);
+    auto sharer = std::make_unique<ds::Document>("dir\\Z");  // Z's target is shared
+    EXPECT_FALSE(sys->renameDocument("Z", session.c_str())) << "B's buffer is no target";
+    sharer.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NewcomerOfAnUnheldName,
+                         ::testing::Values(NewcomerCase{"Made", false}, NewcomerCase{"Located", true}),
+                         labelOf<NewcomerCase>);
+
+// The same for the bin a rename hands the target over to: made at the
+// address of an unheld session bin of its name, it is no buffer.
+TEST_F(ThroughTheSystem, NewTargetOfAHandOverIsNotTakenForTheBinItReplaced) {
+    useReusedAddresses();
+    const std::string session = StandIn::sessionName("W");
+    ds::Document* referrer = sys->createDocument("Q");
+    ASSERT_NE(referrer, nullptr);
+    ASSERT_NE(sys->createDocument("W"), nullptr);
+    KsObjBin* buffer = StandIn::bin(session);
+    references(referrer, {session});
+    ASSERT_TRUE(sys->deleteDocument("W"));
+    release(referrer);
+    ASSERT_EQ(holders(session), 0) << "left with no holder, its role kept";
+    ASSERT_NE(sys->createDocument("A"), nullptr);
+    auto sharer = std::make_unique<ds::Document>("dir\\A");  // A's target is shared
+    StandIn::dropBin(session);  // behind the library's back
+    ASSERT_TRUE(sys->renameDocument("A", session.c_str()));
+    ASSERT_EQ(StandIn::bin(session), buffer) << "the new target takes the freed address";
+    ds::Document* w = sys->createDocument("W");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->bufferDatabase(), nullptr) << "A's target is no buffer";
+    sharer.reset();
 }
 
 }  // namespace
