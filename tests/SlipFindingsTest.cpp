@@ -152,11 +152,10 @@ INSTANTIATE_TEST_SUITE_P(
                  1, 0, Role::None},
         FateCase{"ANewcomerBearsItsName",
                  [](KsObjBin*& bin) {
-                     StandIn::Contract fresh = StandIn::contract();
-                     fresh.reuse_addresses = false;  // the newcomer is elsewhere
-                     StandIn::setContract(fresh);
+                     // Made while the old bin is there: at another address.
+                     bin = StandIn::mapBin("Newcomer");
                      StandIn::dropBin("Unheld-long");
-                     bin = StandIn::mapBin("Unheld-long");
+                     StandIn::renameBin("Newcomer", "Unheld-long");
                      return std::string("Unheld-long");
                  },
                  1, 0, Role::None},
