@@ -47,12 +47,14 @@ State& state() {
     return instance;
 }
 
-// The hash of a bin name as the object manager stores it: its first 255 bytes.
-std::uint32_t hashOf(const char* name) noexcept {
+// The length of a bin name as the object manager stores it: 255 bytes at most.
+std::size_t storedLength(const char* name) noexcept {
     const void* end = std::memchr(name, '\0', KELM_NAME_SIZE - 1);
-    const std::size_t length =
-        end ? static_cast<std::size_t>(static_cast<const char*>(end) - name) : KELM_NAME_SIZE - 1;
-    return static_cast<std::uint32_t>(WordHash::hash(name, length));
+    return end ? static_cast<std::size_t>(static_cast<const char*>(end) - name) : KELM_NAME_SIZE - 1;
+}
+
+std::uint32_t hashOf(const char* name) noexcept {
+    return static_cast<std::uint32_t>(WordHash::hash(name, storedLength(name)));
 }
 
 std::uint32_t nextGeneration() noexcept {
@@ -78,9 +80,7 @@ void dropUnheldName(const KsObjBin* bin) noexcept {
 }
 
 void copyName(const char* name, char (&into)[KELM_NAME_SIZE]) noexcept {
-    const void* end = std::memchr(name, '\0', KELM_NAME_SIZE - 1);
-    const std::size_t length =
-        end ? static_cast<std::size_t>(static_cast<const char*>(end) - name) : KELM_NAME_SIZE - 1;
+    const std::size_t length = storedLength(name);
     std::memcpy(into, name, length);
     into[length] = '\0';
 }
@@ -231,13 +231,13 @@ bool giveBack(const Hold& hold, KsObjBin* found, bool keep, const char* entryNam
     }
     // Stale: the bin left memory, or bears another name than the entry's.
     // The hold leaves the record of its own generation without touching any
-    // count; the record goes with its last hold only when it has no role,
-    // since a name looked up says nothing of whether its bin is in memory.
+    // count. With its last hold the record goes when it has no role, or
+    // when the entry's name is the one the library last gave the bin, which
+    // is not under it: gone, as prune() would find. A name the library did
+    // not give says nothing of whether the bin is in memory.
     Record* record = state().records.find(hold.bin);
     if (record && record->generation == hold.generation && record->holds > 0) {
         dropHold(*record);
-        // With no hold left, and not under the entry's name, which is the
-        // name the library last gave it: gone, as prune() would find.
         const bool gone = entryName && record->name_hash == hashOf(entryName);
         if (record->holds <= 0 && (record->role == Role::None || gone))
             erase(hold.bin);

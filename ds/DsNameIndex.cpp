@@ -144,9 +144,7 @@ void NameIndex::place(std::uint8_t tag, Entry entry) noexcept {
         const std::uint64_t empty = emptyBytes(tags);
         for (std::uint64_t match = before(bytesEqualTo(tags, tag), empty); match;
              match &= match - 1) {
-            std::size_t slot = start + firstByte(match);
-            if (slot >= capacity_)
-                slot -= capacity_;
+            const std::size_t slot = slotAfter(start, firstByte(match));
             Entry& resident = entries_[slot];
             const char* bytes = entry.length <= kInlineName ? entry.name.folded : entry.name.text;
             if (resident.sequence > entry.sequence &&
@@ -157,16 +155,12 @@ void NameIndex::place(std::uint8_t tag, Entry entry) noexcept {
             }
         }
         if (empty) {
-            std::size_t slot = start + firstByte(empty);
-            if (slot >= capacity_)
-                slot -= capacity_;
+            const std::size_t slot = slotAfter(start, firstByte(empty));
             setTag(slot, tag);
             entries_[slot] = entry;
             return;
         }
-        start += kGroup;
-        if (start >= capacity_)
-            start -= capacity_;
+        start = slotAfter(start, kGroup);
     }
 }
 
@@ -199,17 +193,13 @@ std::size_t NameIndex::locate(const Key& key, const Document* doc) const noexcep
         const std::uint64_t empty = emptyBytes(tags);
         for (std::uint64_t match = before(bytesEqualTo(tags, tag), empty); match;
              match &= match - 1) {
-            std::size_t slot = start + firstByte(match);
-            if (slot >= capacity_)
-                slot -= capacity_;
+            const std::size_t slot = slotAfter(start, firstByte(match));
             if ((!doc || entries_[slot].document == doc) && matches(entries_[slot], key))
                 return slot;
         }
         if (empty)
             return capacity_;
-        start += kGroup;
-        if (start >= capacity_)
-            start -= capacity_;
+        start = slotAfter(start, kGroup);
     }
 }
 

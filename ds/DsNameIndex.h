@@ -110,6 +110,11 @@ private:
     static bool bears(const Entry& entry, std::uint32_t hash_high, std::size_t length,
                       const char* bytes) noexcept;
     std::size_t home(std::uint32_t hash_high) const noexcept;
+    // `offset` slots after `start`, wrapped round the table (offset < capacity).
+    std::size_t slotAfter(std::size_t start, std::size_t offset) const noexcept {
+        const std::size_t slot = start + offset;
+        return slot >= capacity_ ? slot - capacity_ : slot;
+    }
     std::size_t after(std::size_t slot) const noexcept {
         return slot + 1 == capacity_ ? 0 : slot + 1;
     }

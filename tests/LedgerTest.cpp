@@ -370,9 +370,6 @@ TEST_F(LedgerLife, AgreesWithAModelAtRandom) {
             --bin->map_count;
             if (bin->map_count <= 0) {
                 endRecord(bin);
-                for (auto& taken : holds)
-                    if (taken.first.bin == bin)
-                        taken.first.generation = 0;
                 Ledger::unmap(bin, name.c_str());
                 wraps.erase(bin);
                 bins[name] = StandIn::mapBin(name);
@@ -402,9 +399,6 @@ TEST_F(LedgerLife, AgreesWithAModelAtRandom) {
             if (bin->map_count != 0)
                 break;
             endRecord(bin);
-            for (auto& taken : holds)
-                if (taken.first.bin == bin)
-                    taken.first.generation = 0;
             OmBinUnMap(name.c_str(), 0);
             wraps.erase(bin);
             bins[name] = StandIn::mapBin(name);
@@ -423,21 +417,18 @@ TEST_F(LedgerLife, AgreesWithAModelAtRandom) {
             Ledger::leftUnheld(bin);
             break;
         }
-        case 7:  // prune: the unheld records whose bin is not under their name go
-            for (auto record = model.begin(); record != model.end();) {
-                auto bearer = bins.find(record->second.unheld_name);
-                if (record->second.unheld &&
-                    (bearer == bins.end() || bearer->second != record->first)) {
-                    for (auto& taken : holds)
-                        if (taken.first.bin == record->first)
-                            taken.first.generation = 0;
-                    record = model.erase(record);
-                } else {
-                    ++record;
-                }
+        case 7: {  // prune: the unheld records whose bin is not under their name go
+            std::vector<KsObjBin*> gone;
+            for (const auto& record : model) {
+                auto bearer = bins.find(record.second.unheld_name);
+                if (record.second.unheld && (bearer == bins.end() || bearer->second != record.first))
+                    gone.push_back(record.first);
             }
+            for (KsObjBin* record : gone)
+                endRecord(record);
             Ledger::prune();
             break;
+        }
         default: {  // read the role
             looked(bin, name.c_str());
             auto record = model.find(bin);
