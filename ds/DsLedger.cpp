@@ -280,6 +280,9 @@ void prune() noexcept {
         else
             dropUnheldName(bin);
     }
+    // The room kept for holds that went goes back once none is left.
+    if (unheld.empty() && state().holding == 0)
+        std::vector<UnheldName>().swap(unheld);
 }
 
 std::size_t unheldRecords() noexcept {

@@ -119,6 +119,7 @@ void leftUnheld(KsObjBin* bin) noexcept;
 /// Forgets the records left unheld whose bin is no longer in memory under
 /// the name the library last gave it: it left memory, or a newcomer bears
 /// its name. A record that a Database or a hold took again is not unheld.
+/// With no note and no hold left, the notes' room goes back.
 void prune() noexcept;
 /// The records left unheld (for tests).
 std::size_t unheldRecords() noexcept;
