@@ -1,4 +1,4 @@
-// Look-ups in the registry of the DLL that ships, against std::unordered_map of the folded names.
+// Look-ups in the registry of the DLL that ships, against Boost's flat map and std::unordered_map.
 //
 //   DllLookupBench [DOCUMENTS...]       default: 100000 500000
 //
@@ -6,9 +6,12 @@
 // Wine. For each size it lists that many documents on the stand-in, named
 // 6 to 24 bytes in mixed case, and times System::document on hits (a
 // listed name in another case) and misses (a name no document has),
-// against a std::unordered_map keyed by the folded names and looked up
-// through a view of the query with the library's folding hash. Figures and
-// floors alternate, round after round; each ratio is formed from minima.
+// against boost::unordered_flat_map and std::unordered_map keyed by the
+// folded names and looked up through a view of the query with the
+// library's folding hash. Figures and floors alternate, round after round;
+// each ratio is formed from minima. Exits non-zero when a ratio misses its
+// goal: hit at most 1.0 and miss at most 1.1 times Boost's map, both at
+// most 0.6 times the standard one.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +21,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include <boost/unordered/unordered_flat_map.hpp>
 
 #include "DocumentSystem.h"
 #include "FoldedKeys.h"
@@ -68,15 +73,31 @@ double timed(const std::vector<std::string>& queries, Find find, std::size_t& fo
            static_cast<double>(queries.size());
 }
 
-using Floor = std::unordered_map<std::string, void*, bench::FoldedHash, bench::FoldedEqual>;
+using BoostFloor =
+    boost::unordered_flat_map<std::string, void*, bench::FoldedHash, bench::FoldedEqual>;
+using StdFloor = std::unordered_map<std::string, void*, bench::FoldedHash, bench::FoldedEqual>;
+
+constexpr double kHitOverBoost = 1.0;
+constexpr double kMissOverBoost = 1.1;
+constexpr double kOverStd = 0.6;
+
+// Whether `ratio` meets `goal`; prints the line either way.
+bool meets(const char* name, std::size_t documents, double ratio, double goal) {
+    const bool met = ratio <= goal;
+    std::printf("dll.%s.%zu ratio=%.2f goal<=%.2f%s\n", name, documents, ratio, goal,
+                met ? "" : "  MISSED");
+    return met;
+}
 
 int run(std::size_t documents) {
     std::mt19937 random(12345);
     ds::System* system = ds::System::instance();
     std::vector<std::string> names;
     names.reserve(documents);
-    Floor floor;
-    floor.reserve(documents);
+    BoostFloor boost_floor;
+    boost_floor.reserve(documents);
+    StdFloor std_floor;
+    std_floor.reserve(documents);
     for (std::size_t i = 0; i < documents; ++i) {
         names.push_back(nameFor(i, random));
         if (!system->createDocument(names.back().c_str())) {
@@ -88,7 +109,9 @@ int run(std::size_t documents) {
     // Filled apart from the documents, so that its nodes lie together as
     // they would in a program that only keeps the map.
     for (const std::string& name : names)
-        floor.emplace(folded(name), nullptr);
+        boost_floor.emplace(folded(name), nullptr);
+    for (const std::string& name : names)
+        std_floor.emplace(folded(name), nullptr);
     std::vector<std::string> hits;
     std::vector<std::string> misses;
     for (std::size_t i = 0; i < kQueries; ++i) {
@@ -96,29 +119,47 @@ int run(std::size_t documents) {
         misses.push_back(nameFor(documents + random() % (4 * documents), random));
     }
     const auto library = [system](const char* name) { return system->document(name) != nullptr; };
-    const auto floored = [&floor](const char* name) {
-        return floor.find(std::string_view(name)) != floor.end();
+    const auto boosted = [&boost_floor](const char* name) {
+        return boost_floor.find(std::string_view(name)) != boost_floor.end();
     };
-    double best[4] = {1e9, 1e9, 1e9, 1e9};
+    const auto chained = [&std_floor](const char* name) {
+        return std_floor.find(std::string_view(name)) != std_floor.end();
+    };
+    // Per query, the least over the rounds: library, Boost's, standard;
+    // hits, then misses. The order turns each round.
+    double hit[3] = {1e9, 1e9, 1e9};
+    double miss[3] = {1e9, 1e9, 1e9};
     std::size_t found = 0;
     for (int round = 0; round < kRounds; ++round) {
-        best[0] = std::min(best[0], timed(hits, library, found));
-        best[1] = std::min(best[1], timed(hits, floored, found));
-        best[2] = std::min(best[2], timed(misses, library, found));
-        best[3] = std::min(best[3], timed(misses, floored, found));
+        const bool reversed = round % 2 == 1;
+        for (int step = 0; step < 3; ++step) {
+            const int which = reversed ? 2 - step : step;
+            const auto time = [&](const std::vector<std::string>& queries) {
+                return which == 0   ? timed(queries, library, found)
+                       : which == 1 ? timed(queries, boosted, found)
+                                    : timed(queries, chained, found);
+            };
+            hit[which] = std::min(hit[which], time(hits));
+            miss[which] = std::min(miss[which], time(misses));
+        }
     }
-    std::printf("%zu documents: hit %.1f ns (std::unordered_map %.1f ns, ratio %.2f), "
-                "miss %.1f ns (%.1f ns, ratio %.2f)\n",
-                documents, best[0] * 1e9, best[1] * 1e9, best[0] / best[1], best[2] * 1e9,
-                best[3] * 1e9, best[2] / best[3]);
+    std::printf("%zu documents: hit %.1f ns (boost::unordered_flat_map %.1f, std::unordered_map "
+                "%.1f), miss %.1f ns (%.1f, %.1f)\n",
+                documents, hit[0] * 1e9, hit[1] * 1e9, hit[2] * 1e9, miss[0] * 1e9,
+                miss[1] * 1e9, miss[2] * 1e9);
+    bool met = meets("hit-over-boost", documents, hit[0] / hit[1], kHitOverBoost);
+    met &= meets("miss-over-boost", documents, miss[0] / miss[1], kMissOverBoost);
+    met &= meets("hit-over-std", documents, hit[0] / hit[2], kOverStd);
+    met &= meets("miss-over-std", documents, miss[0] / miss[2], kOverStd);
     system->clearDocuments();
-    // Every hit is found twice a round (the library and the floor), no miss.
-    if (found != std::size_t(2 * kRounds) * kQueries) {
+    // Every hit is found three times a round (the library and two floors),
+    // no miss.
+    if (found != std::size_t(3 * kRounds) * kQueries) {
         std::fprintf(stderr, "DllLookupBench: %zu names found, %zu expected\n", found,
-                     std::size_t(2 * kRounds) * kQueries);
+                     std::size_t(3 * kRounds) * kQueries);
         return 1;
     }
-    return 0;
+    return met ? 0 : 2;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <absl/container/flat_hash_map.h>
+#include <boost/unordered/unordered_flat_map.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,9 @@ using FloorAllocator = TALVOR::KELM::Ds::LargeTableAllocator<Value>;
 using AbslFloorMap =
     absl::flat_hash_map<std::string, void*, FoldedHash, FoldedEqual,
                         FloorAllocator<std::pair<const std::string, void*>>>;
+using BoostFloorMap =
+    boost::unordered_flat_map<std::string, void*, FoldedHash, FoldedEqual,
+                              FloorAllocator<std::pair<const std::string, void*>>>;
 using StdFloorMap = std::unordered_map<std::string, void*, FoldedHash, FoldedEqual,
                                        FloorAllocator<std::pair<const std::string, void*>>>;
 

@@ -14,6 +14,9 @@ namespace bench {
 // query where it lies, copying nothing.
 struct FoldedHash {
     using is_transparent = void;
+    // Its last step mixes every bit into every other: Boost's flat map
+    // takes it as it is, as the library's tables do.
+    using is_avalanching = void;
     std::size_t operator()(std::string_view name) const noexcept {
         namespace wh = TALVOR::KELM::Ds::WordHash;
         return static_cast<std::size_t>(

@@ -39,8 +39,13 @@ const int kSizes[] = {100, 10000, 100000, 1000000};
 constexpr int kGrowthBase = 10000;
 constexpr int kSmall = 100;
 constexpr int kLarge = 1000000;
-// The sizes whose look-ups have goals.
-const int kLookupGoalSizes[] = {100000, 1000000};
+// The sizes whose changes' own shares have goals (look-ups have goals at
+// every size).
+const int kChangeGoalSizes[] = {100000, 1000000};
+// A look-up's goals over the floor: a hit no slower than the faster flat
+// map, a miss within a tenth of it.
+constexpr double kHitGoal = 1.0;
+constexpr double kMissGoal = 1.1;
 // Names drawn at random from the whole registry for one measurement.
 constexpr int kLookups = 100000;
 // A batch creates, renames or deletes a tenth of the listed documents, at
@@ -81,29 +86,39 @@ std::string figure(const std::string& key, int n) {
 // --- the floors ---------------------------------------------------------------
 
 // What a performance engineer would write instead with the same hash: a
-// flat hash map of the folded names looked up through a view of the query
-// (the floor of the goals), and the standard library's chained one (for
-// reading, no goal).
+// flat hash map of the folded names looked up through a view of the query,
+// Abseil's and Boost's (the floor of the goals is the faster of the two in
+// each round), and the standard library's chained one (for reading, no goal).
 class Floors {
 public:
     template <class Text>
     void fill(const std::vector<Text>& names) {
-        flat_.clear();
-        flat_.reserve(names.size());
-        chained_.clear();
-        chained_.reserve(names.size());
-        for (const Text& name : names) {
-            flat_.insert(name.data());
-            chained_.insert(name.data());
-        }
+        fillOne(absl_, names);
+        fillOne(boost_, names);
+        fillOne(chained_, names);
     }
-    FoldedFloor<AbslFloorMap>& flat() { return flat_; }
+    FoldedFloor<AbslFloorMap>& absl() { return absl_; }
+    FoldedFloor<BoostFloorMap>& boost() { return boost_; }
     FoldedFloor<StdFloorMap>& chained() { return chained_; }
 
 private:
-    FoldedFloor<AbslFloorMap> flat_;
+    template <class Floor, class Text>
+    static void fillOne(Floor& floor, const std::vector<Text>& names) {
+        floor.clear();
+        floor.reserve(names.size());
+        for (const Text& name : names)
+            floor.insert(name.data());
+    }
+
+    FoldedFloor<AbslFloorMap> absl_;
+    FoldedFloor<BoostFloorMap> boost_;
     FoldedFloor<StdFloorMap> chained_;
 };
+
+// The flat floors' figures, measured as "absl-KEY" and "boost-KEY", and the
+// floor of the goals, "floor-KEY", the faster of the two in each round.
+const char* const kFlatFloorKeys[] = {"hit",    "miss",   "insert",     "erase",
+                                      "rename", "varied-hit", "varied-miss"};
 
 // Seconds per look-up of each of `names`.
 template <class Text, class LookUp>
@@ -189,26 +204,12 @@ public:
             benchmark::DoNotOptimize(system_->document(name.data()));
         });
     }
-    double timeFloorHit() {
-        return timeLookups(hits_, [&](const NameText& name) {
-            benchmark::DoNotOptimize(floor_.flat().find(name.data()));
-        });
-    }
-    double timeFloorMiss() {
-        return timeLookups(misses_, [&](const NameText& name) {
-            benchmark::DoNotOptimize(floor_.flat().find(name.data()));
-        });
-    }
-    double timeChainedHit() {
-        return timeLookups(hits_, [&](const NameText& name) {
-            benchmark::DoNotOptimize(floor_.chained().find(name.data()));
-        });
-    }
-    double timeChainedMiss() {
-        return timeLookups(misses_, [&](const NameText& name) {
-            benchmark::DoNotOptimize(floor_.chained().find(name.data()));
-        });
-    }
+    double timeAbslHit() { return timeFloor(floor_.absl(), hits_); }
+    double timeAbslMiss() { return timeFloor(floor_.absl(), misses_); }
+    double timeBoostHit() { return timeFloor(floor_.boost(), hits_); }
+    double timeBoostMiss() { return timeFloor(floor_.boost(), misses_); }
+    double timeChainedHit() { return timeFloor(floor_.chained(), hits_); }
+    double timeChainedMiss() { return timeFloor(floor_.chained(), misses_); }
 
     // A batch of each change: `operate` is timed, `before`, `restore` and
     // `after` around it are not, and leave the registry as it was.
@@ -241,22 +242,26 @@ public:
                 [&] { replayRenameAll(standing_bins_[set_], standing_sets_[set_]); },
                 [&] { standUpStanding(); }};
     }
-    Batch floorInsert() {
-        return {[&] { floorInsertAll(created()); }, [&] { floorEraseAll(created()); }};
+    template <class Floor>
+    Batch floorInsert(Floor& floor) {
+        return {[&] { insertAll(floor, created()); }, [&] { eraseAll(floor, created()); }};
     }
-    Batch floorErase() {
-        return {[&] { floorEraseAll(targets()); }, [&] { floorInsertAll(targets()); }};
+    template <class Floor>
+    Batch floorErase(Floor& floor) {
+        return {[&] { eraseAll(floor, targets()); }, [&] { insertAll(floor, targets()); }};
     }
-    Batch floorRename() {
+    template <class Floor>
+    Batch floorRename(Floor& floor) {
         return {[&] {
-                    floorEraseAll(targets());
-                    floorInsertAll(renamed());
+                    eraseAll(floor, targets());
+                    insertAll(floor, renamed());
                 },
                 [&] {
-                    floorEraseAll(renamed());
-                    floorInsertAll(targets());
+                    eraseAll(floor, renamed());
+                    insertAll(floor, targets());
                 }};
     }
+    Floors& floors() { return floor_; }
 
     // Runs a batch untimed.
     void warm(const Batch& batch) const {
@@ -366,13 +371,21 @@ private:
         for (std::vector<ReplayedBins>& bins : standing_bins_)
             bins.clear();
     }
-    void floorInsertAll(const std::vector<NameText>& names) {
+    template <class Floor>
+    static void insertAll(Floor& floor, const std::vector<NameText>& names) {
         for (const NameText& name : names)
-            floor_.flat().insert(name.data());
+            floor.insert(name.data());
     }
-    void floorEraseAll(const std::vector<NameText>& names) {
+    template <class Floor>
+    static void eraseAll(Floor& floor, const std::vector<NameText>& names) {
         for (const NameText& name : names)
-            floor_.flat().erase(name.data());
+            floor.erase(name.data());
+    }
+    template <class Floor>
+    double timeFloor(Floor& floor, const std::vector<NameText>& names) {
+        return timeLookups(names, [&](const NameText& name) {
+            benchmark::DoNotOptimize(floor.find(name.data()));
+        });
     }
 
     ds::System* system_;
@@ -447,8 +460,10 @@ public:
     }
     double timeHit() { return timeLibrary(hits_); }
     double timeMiss() { return timeLibrary(misses_); }
-    double timeFloorHit() { return timeFloor(floor_.flat(), hits_); }
-    double timeFloorMiss() { return timeFloor(floor_.flat(), misses_); }
+    double timeAbslHit() { return timeFloor(floor_.absl(), hits_); }
+    double timeAbslMiss() { return timeFloor(floor_.absl(), misses_); }
+    double timeBoostHit() { return timeFloor(floor_.boost(), hits_); }
+    double timeBoostMiss() { return timeFloor(floor_.boost(), misses_); }
     double timeChainedHit() { return timeFloor(floor_.chained(), hits_); }
     double timeChainedMiss() { return timeFloor(floor_.chained(), misses_); }
 
@@ -621,21 +636,28 @@ void measureRegistry(Samples& samples) {
             // the size the measured batches reach.
             w.warm(w.create());
             w.warm(w.erase());
-            w.warm(w.floorInsert());
-            inTurn({{"floor-hit", &RegistryWorld::timeFloorHit},
+            Floors& floors = w.floors();
+            w.warm(w.floorInsert(floors.absl()));
+            w.warm(w.floorInsert(floors.boost()));
+            inTurn({{"absl-hit", &RegistryWorld::timeAbslHit},
                     {"hit", &RegistryWorld::timeHit},
+                    {"boost-hit", &RegistryWorld::timeBoostHit},
                     {"chained-hit", &RegistryWorld::timeChainedHit}});
-            inTurn({{"floor-miss", &RegistryWorld::timeFloorMiss},
+            inTurn({{"absl-miss", &RegistryWorld::timeAbslMiss},
                     {"miss", &RegistryWorld::timeMiss},
+                    {"boost-miss", &RegistryWorld::timeBoostMiss},
                     {"chained-miss", &RegistryWorld::timeChainedMiss}});
-            batchesInTurn({{"floor-insert", w.floorInsert()},
+            batchesInTurn({{"absl-insert", w.floorInsert(floors.absl())},
                            {"create", w.create()},
+                           {"boost-insert", w.floorInsert(floors.boost())},
                            {"create-platform", w.createPlatform()}});
-            batchesInTurn({{"floor-rename", w.floorRename()},
+            batchesInTurn({{"absl-rename", w.floorRename(floors.absl())},
                            {"rename", w.rename()},
+                           {"boost-rename", w.floorRename(floors.boost())},
                            {"rename-platform", w.renamePlatform()}});
-            batchesInTurn({{"floor-erase", w.floorErase()},
+            batchesInTurn({{"absl-erase", w.floorErase(floors.absl())},
                            {"delete", w.erase()},
+                           {"boost-erase", w.floorErase(floors.boost())},
                            {"delete-platform", w.erasePlatform()}});
             w.punchHoles();
             add("walk-after-deletions", w.timeWalk());
@@ -654,13 +676,26 @@ void measureRegistry(Samples& samples) {
                     for (const auto& [key, time] : order)
                         add(key, (v.*time)());
                 };
-            variedInTurn({{"varied-floor-hit", &VariedNamesWorld::timeFloorHit},
+            variedInTurn({{"absl-varied-hit", &VariedNamesWorld::timeAbslHit},
                           {"varied-hit", &VariedNamesWorld::timeHit},
+                          {"boost-varied-hit", &VariedNamesWorld::timeBoostHit},
                           {"varied-chained-hit", &VariedNamesWorld::timeChainedHit}});
-            variedInTurn({{"varied-floor-miss", &VariedNamesWorld::timeFloorMiss},
+            variedInTurn({{"absl-varied-miss", &VariedNamesWorld::timeAbslMiss},
                           {"varied-miss", &VariedNamesWorld::timeMiss},
+                          {"boost-varied-miss", &VariedNamesWorld::timeBoostMiss},
                           {"varied-chained-miss", &VariedNamesWorld::timeChainedMiss}});
             v.clear();
+        }
+    }
+    // The floor of the goals: the faster flat map of each round.
+    for (int n : kSizes) {
+        for (const char* key : kFlatFloorKeys) {
+            const std::string absl = figure(std::string("absl-") + key, n);
+            const std::string boost = figure(std::string("boost-") + key, n);
+            const std::string floor = figure(std::string("floor-") + key, n);
+            for (int round = 0; round < kRounds; ++round)
+                samples.add(floor, round,
+                            std::min(samples.roundMin(absl, round), samples.roundMin(boost, round)));
         }
     }
 }
@@ -683,11 +718,16 @@ bool measureHostScript(Samples& samples, const std::string& dshost) {
 
 std::vector<Ratio> registryRatios(bool with_host) {
     std::vector<Ratio> all;
-    for (int n : kLookupGoalSizes) {
+    for (int n : kSizes) {
         const std::string size = std::to_string(n);
-        all.push_back(over("registry.hit." + size, figure("hit", n), figure("floor-hit", n), 2.0));
         all.push_back(
-            over("registry.miss." + size, figure("miss", n), figure("floor-miss", n), 2.0));
+            over("registry.hit." + size, figure("hit", n), figure("floor-hit", n), kHitGoal));
+        all.push_back(
+            over("registry.miss." + size, figure("miss", n), figure("floor-miss", n), kMissGoal));
+        all.push_back(over("registry.hit-varied." + size, figure("varied-hit", n),
+                           figure("floor-varied-hit", n), kHitGoal));
+        all.push_back(over("registry.miss-varied." + size, figure("varied-miss", n),
+                           figure("floor-varied-miss", n), kMissGoal));
     }
     const struct {
         const char* op;
@@ -696,10 +736,11 @@ std::vector<Ratio> registryRatios(bool with_host) {
         {"create", "floor-insert"}, {"rename", "floor-rename"}, {"delete", "floor-erase"}};
     for (const auto& change : kChanges) {
         const std::string op = change.op;
-        all.push_back({"registry." + op + ".own." + std::to_string(kLarge),
-                       ownShareOver(figure(op, kLarge), figure(op + "-platform", kLarge),
-                                    figure(change.floor, kLarge)),
-                       10.0});
+        for (int n : kChangeGoalSizes)
+            all.push_back({"registry." + op + ".own." + std::to_string(n),
+                           ownShareOver(figure(op, n), figure(op + "-platform", n),
+                                        figure(change.floor, n)),
+                           3.0});
     }
     all.push_back(over("registry.walk-after-deletions." + std::to_string(kLarge),
                        figure("walk-after-deletions", kLarge), figure("walk", kLarge), 1.5));
@@ -711,13 +752,16 @@ std::vector<Ratio> registryRatios(bool with_host) {
         for (const Operation& op : kOperations) {
             const Operation copy = op;
             const int from = base;
+            // A look-up grows no more than its floor does; a change within
+            // half as much again.
+            const bool lookUp = std::string(op.key) == "hit" || std::string(op.key) == "miss";
             all.push_back(
                 {std::string("registry.") + op.key + suffix,
                  [=](const Figure& f) {
                      return (valueOf(f, copy, kLarge) / valueOf(f, copy, from)) /
                             (f(figure(copy.floor, kLarge)) / f(figure(copy.floor, from)));
                  },
-                 goal});
+                 goal == 0 ? 0 : lookUp ? 1.0 : goal});
         }
         all.push_back({std::string("registry.walk-after-deletions") + suffix,
                        growthOverFloor(figure("walk-after-deletions", kLarge),
@@ -727,7 +771,7 @@ std::vector<Ratio> registryRatios(bool with_host) {
     }
     // Memory: bytes a document at 1,000,000, and what clearing keeps.
     all.push_back({"memory.bytes-per-document.1000000",
-                   [](const Figure& f) { return f("memory/bytes-per-document"); }, 700});
+                   [](const Figure& f) { return f("memory/bytes-per-document"); }, 512});
     all.push_back({"memory.kept-after-clear-KB",
                    [](const Figure& f) { return f("memory/kept-after-clear") / 1024; }, 64});
     if (with_host)
@@ -737,17 +781,18 @@ std::vector<Ratio> registryRatios(bool with_host) {
     // memory in blocks, and the ledger (no goals).
     for (int n : kSizes) {
         const std::string size = std::to_string(n);
-        if (n != kLookupGoalSizes[0] && n != kLookupGoalSizes[1]) {
-            all.push_back(over("registry.hit." + size, figure("hit", n), figure("floor-hit", n), 0));
-            all.push_back(
-                over("registry.miss." + size, figure("miss", n), figure("floor-miss", n), 0));
-        }
         for (const char* kind : {"hit", "miss"}) {
             const std::string k = kind;
-            all.push_back(over("registry." + k + "-varied." + size, figure("varied-" + k, n),
-                               figure("varied-floor-" + k, n), 0));
             all.push_back(over("registry." + k + "-varied-over-chained." + size,
                                figure("varied-" + k, n), figure("varied-chained-" + k, n), 0));
+            // Each flat map alone, for reading which one the floor was.
+            for (const char* map : {"absl", "boost"}) {
+                const std::string m = map;
+                all.push_back(over("registry." + k + "-over-" + m + "." + size, figure(k, n),
+                                   figure(m + "-" + k, n), 0));
+                all.push_back(over("registry." + k + "-varied-over-" + m + "." + size,
+                                   figure("varied-" + k, n), figure(m + "-varied-" + k, n), 0));
+            }
         }
         all.push_back(over("registry.hit-over-chained." + size, figure("hit", n),
                            figure("chained-hit", n), 0));

@@ -16,7 +16,7 @@ endfunction()
 if(CMAKE_CROSSCOMPILING AND WIN32)
     ds_header_shim(DS_BOOST_INCLUDE_DIR boost/signals2.hpp boost)
 else()
-    find_package(Boost 1.74 REQUIRED)
+    find_package(Boost 1.81 REQUIRED)
     set(DS_BOOST_INCLUDE_DIR ${Boost_INCLUDE_DIRS})
 endif()
 
