@@ -19,8 +19,9 @@ struct FoldedHash {
     using is_avalanching = void;
     std::size_t operator()(std::string_view name) const noexcept {
         namespace wh = TALVOR::KELM::Ds::WordHash;
-        return static_cast<std::size_t>(
-            wh::hash(name.data(), name.size(), wh::foldedWord, [](std::uint64_t, std::size_t) {}));
+        return static_cast<std::size_t>(wh::hash(name.data(), name.size(), [](std::uint64_t word) {
+            return wh::foldedWord(word);
+        }));
     }
 };
 
@@ -38,8 +39,8 @@ struct FoldedEqual {
                 return false;
         }
         const std::size_t rest = a.size() - offset;
-        return rest == 0 || wh::foldedWord(wh::loadPart(a.data() + offset, rest)) ==
-                                wh::foldedWord(wh::loadPart(b.data() + offset, rest));
+        return rest == 0 || wh::foldedWord(wh::loadTail(a.data(), a.size(), rest)) ==
+                                wh::foldedWord(wh::loadTail(b.data(), b.size(), rest));
     }
 };
 

@@ -23,44 +23,14 @@ bool overFull(std::size_t entries, std::size_t capacity) {
     return entries * 4 > capacity * 3;
 }
 
-// A probe reads this many tags at once; the first kGroup - 1 are repeated
-// past the end.
-constexpr std::size_t kGroup = 8;
+// A probe reads a window of tags at once; the first kGroup - 1 are
+// repeated past the end.
+constexpr std::size_t kGroup = TagWindow::kWindow;
 static_assert(kSmallest >= kGroup, "the repeated tags fit in the smallest table");
 
-constexpr std::uint64_t kTagOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kTagHighBits = 0x8080808080808080ull;
-
-// The high bit of each byte of `tags` that is zero (an empty slot): a used
-// slot's tag has its high bit set.
-std::uint64_t emptyBytes(std::uint64_t tags) noexcept {
-    return ~tags & kTagHighBits;
-}
-// The high bit of each byte of `tags` equal to `tag`, exactly: the sum of a
-// byte's low seven bits and 0x7F sets its high bit when they are not all
-// zero, and never carries into the next byte.
-std::uint64_t bytesEqualTo(std::uint64_t tags, std::uint8_t tag) noexcept {
-    const std::uint64_t differ = tags ^ (tag * kTagOnes);
-    const std::uint64_t low7 = ~kTagHighBits;
-    return ~(((differ & low7) + low7) | differ) & kTagHighBits;
-}
-// The bits of `bytes` below the first bit of `stop` (all of them when it is zero).
-std::uint64_t before(std::uint64_t bytes, std::uint64_t stop) noexcept {
-    return stop ? bytes & ((stop & (~stop + 1)) - 1) : bytes;
-}
-// Which of the eight bytes the lowest bit set in `bytes` (not zero) marks.
-std::size_t firstByte(std::uint64_t bytes) noexcept {
-#if defined(__GNUC__)
-    return static_cast<std::size_t>(__builtin_ctzll(bytes)) / 8;
-#else
-    std::size_t byte = 0;
-    while (!(bytes & 0x80u)) {
-        bytes >>= 8;
-        ++byte;
-    }
-    return byte;
-#endif
-}
+using TagWindow::before;
+using TagWindow::firstSlot;
+using TagWindow::scan;
 
 // Whether the first `length` bytes of two texts are equal ignoring case,
 // compared a word at a time.
@@ -72,8 +42,17 @@ bool sameFoldedBytes(const char* a, const char* b, std::size_t length) noexcept 
             return false;
     }
     const std::size_t rest = length - offset;
-    return rest == 0 || WordHash::foldedWord(WordHash::loadPart(a + offset, rest)) ==
-                            WordHash::foldedWord(WordHash::loadPart(b + offset, rest));
+    return rest == 0 || WordHash::foldedWord(WordHash::loadTail(a, length, rest)) ==
+                            WordHash::foldedWord(WordHash::loadTail(b, length, rest));
+}
+
+// Whether two names of `length` bytes stored folded, each word padded with
+// zeros past the name, are equal: a word at a time, up to the name's last.
+bool sameFoldedWords(const char* a, const char* b, std::size_t length) noexcept {
+    for (std::size_t offset = 0; offset < length; offset += 8)
+        if (WordHash::loadWord(a + offset) != WordHash::loadWord(b + offset))
+            return false;
+    return true;
 }
 
 }  // namespace
@@ -82,16 +61,8 @@ bool NameIndex::bears(const Entry& entry, std::uint32_t hash_high, std::size_t l
                       const char* bytes) noexcept {
     if (entry.hash_high != hash_high || entry.length != length)
         return false;
-    if (length <= kInlineName) {
-        // Both sides are padded with zeros to kInlineName bytes.
-        std::uint64_t ours[kInlineName / 8], theirs[kInlineName / 8];
-        std::memcpy(ours, entry.name.folded, kInlineName);
-        std::memcpy(theirs, bytes, kInlineName);
-        std::uint64_t differ = 0;
-        for (std::size_t word = 0; word < kInlineName / 8; ++word)
-            differ |= ours[word] ^ theirs[word];
-        return differ == 0;
-    }
+    if (length <= kInlineName)
+        return sameFoldedWords(entry.name.folded, bytes, length);
     return sameFoldedBytes(entry.name.text, bytes, length);
 }
 
@@ -113,15 +84,11 @@ void NameIndex::insert(const Key& key, const char* name, Document* doc,
     entry.document = doc;
     entry.sequence = sequence;
     if (key.length <= kInlineName)
-        std::memcpy(entry.name.folded, key.folded, key.length);
+        std::memcpy(entry.name.folded, key.folded, (key.length + 7) / 8 * 8);
     else
         entry.name.text = name;
     place(tagOf(key.hash), entry);
     ++size_;
-}
-
-std::size_t NameIndex::home(std::uint32_t hash_high) const noexcept {
-    return TableSize::slotOf(hash_high, capacity_);
 }
 
 void NameIndex::setTag(std::size_t slot, std::uint8_t tag) noexcept {
@@ -130,21 +97,16 @@ void NameIndex::setTag(std::size_t slot, std::uint8_t tag) noexcept {
         tags_[capacity_ + slot] = tag;
 }
 
-std::uint64_t NameIndex::tagWord(std::size_t slot) const noexcept {
-    return WordHash::loadWord(reinterpret_cast<const char*>(tags_ + slot));
-}
-
 // Puts an entry at the end of its probe. On the way, an entry of an equal
 // name listed later gives up its slot and moves on in its place, so that
 // equal names stay in sequence order along the probe (a renamed document
 // can come back under a name listed after it).
 void NameIndex::place(std::uint8_t tag, Entry entry) noexcept {
     for (std::size_t start = home(entry.hash_high);;) {
-        const std::uint64_t tags = tagWord(start);
-        const std::uint64_t empty = emptyBytes(tags);
-        for (std::uint64_t match = before(bytesEqualTo(tags, tag), empty); match;
-             match &= match - 1) {
-            const std::size_t slot = slotAfter(start, firstByte(match));
+        const TagWindow::Scan window = scan(tags_ + start, tag);
+        const std::uint64_t empty = window.empty;
+        for (std::uint64_t match = before(window.match, empty); match; match &= match - 1) {
+            const std::size_t slot = slotAfter(start, firstSlot(match));
             Entry& resident = entries_[slot];
             const char* bytes = entry.length <= kInlineName ? entry.name.folded : entry.name.text;
             if (resident.sequence > entry.sequence &&
@@ -155,7 +117,7 @@ void NameIndex::place(std::uint8_t tag, Entry entry) noexcept {
             }
         }
         if (empty) {
-            const std::size_t slot = slotAfter(start, firstByte(empty));
+            const std::size_t slot = slotAfter(start, firstSlot(empty));
             setTag(slot, tag);
             entries_[slot] = entry;
             return;
@@ -169,13 +131,20 @@ void NameIndex::prefetch(const Key& key) const noexcept {
         prefetchForWrite(&entries_[home(static_cast<std::uint32_t>(key.hash >> 32))]);
 }
 
-Document* NameIndex::find(const Key& key, std::uint64_t* sequence) const noexcept {
-    const std::size_t slot = locate(key, nullptr);
-    if (slot == capacity_)
-        return nullptr;
-    if (sequence)
-        *sequence = entries_[slot].sequence;
-    return entries_[slot].document;
+std::size_t NameIndex::locateFirst(const Key& key, std::size_t start,
+                                   TagWindow::Scan window) const noexcept {
+    const std::uint8_t tag = tagOf(key.hash);
+    for (;;) {
+        for (std::uint64_t match = before(window.match, window.empty); match; match &= match - 1) {
+            const std::size_t slot = slotAfter(start, firstSlot(match));
+            if (matches(entries_[slot], key))
+                return slot;
+        }
+        if (window.empty)
+            return capacity_;
+        start = slotAfter(start, kGroup);
+        window = scan(tags_ + start, tag);
+    }
 }
 
 std::size_t NameIndex::locate(const Key& key, const Document* doc) const noexcept {
@@ -189,11 +158,10 @@ std::size_t NameIndex::locate(const Key& key, const Document* doc) const noexcep
     prefetchForRead(likely);
     prefetchForRead(likely + sizeof(Entry) - 1);
     for (;;) {
-        const std::uint64_t tags = tagWord(start);
-        const std::uint64_t empty = emptyBytes(tags);
-        for (std::uint64_t match = before(bytesEqualTo(tags, tag), empty); match;
-             match &= match - 1) {
-            const std::size_t slot = slotAfter(start, firstByte(match));
+        const TagWindow::Scan window = scan(tags_ + start, tag);
+        const std::uint64_t empty = window.empty;
+        for (std::uint64_t match = before(window.match, empty); match; match &= match - 1) {
+            const std::size_t slot = slotAfter(start, firstSlot(match));
             if ((!doc || entries_[slot].document == doc) && matches(entries_[slot], key))
                 return slot;
         }

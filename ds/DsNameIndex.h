@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "DsLargeTable.h"
+#include "DsTagWindow.h"
+#include "DsTableSize.h"
 #include "DsWordHash.h"
 
 namespace TALVOR {
@@ -49,8 +51,9 @@ public:
     // reads no other memory. Most document names fit.
     static constexpr std::size_t kInlineName = 24;
 
-    /// A name as the index looks it up: its hash, its length and, when it
-    /// is short enough, its folded bytes padded with zeros to kInlineName.
+    /// A name as the index looks it up: its hash, its length, its text and,
+    /// when it is short enough, its folded bytes: the words the hash read,
+    /// the last padded with zeros (the bytes after it are not written).
     struct Key {
         std::uint64_t hash;
         std::size_t length;
@@ -74,6 +77,8 @@ public:
     /// ahead of an insert(); a hint only.
     void prefetch(const Key& key) const noexcept;
     /// The first listed entry's document and sequence for `key`, or null.
+    /// Inline where it answers a miss from the tags of the slot the probe
+    /// starts at, as most misses are answered.
     Document* find(const Key& key, std::uint64_t* sequence = nullptr) const noexcept;
     /// Removes the entry of `doc` under `key`; returns its sequence, or 0
     /// when there is none.
@@ -101,15 +106,24 @@ private:
         } name;
     };
 
+    // The low byte of the hash; 0 marks an empty slot, so 0 becomes 1.
     static std::uint8_t tagOf(std::uint64_t hash) noexcept {
-        return static_cast<std::uint8_t>(0x80u | (hash & 0x7Fu));
+        const auto tag = static_cast<std::uint8_t>(hash & 0xFFu);
+        return tag ? tag : 1;
     }
     static bool matches(const Entry& entry, const Key& key) noexcept;
     // Whether `entry` bears a name of `length` bytes whose hash has this
-    // upper half; `bytes` are its folded bytes when it is short, else its text.
+    // upper half; `bytes` are its folded words (as a Key's) when it is
+    // short, else its text.
     static bool bears(const Entry& entry, std::uint32_t hash_high, std::size_t length,
                       const char* bytes) noexcept;
-    std::size_t home(std::uint32_t hash_high) const noexcept;
+    // The slot of the first listed entry for `key` from the probe's first
+    // window on, or capacity_; `first` is that window's scan.
+    std::size_t locateFirst(const Key& key, std::size_t start,
+                            TagWindow::Scan first) const noexcept;
+    std::size_t home(std::uint32_t hash_high) const noexcept {
+        return TableSize::slotOf(hash_high, capacity_);
+    }
     // `offset` slots after `start`, wrapped round the table (offset < capacity).
     std::size_t slotAfter(std::size_t start, std::size_t offset) const noexcept {
         const std::size_t slot = start + offset;
@@ -120,8 +134,6 @@ private:
     }
     // Sets a slot's tag and, for the first slots, its copy past the end.
     void setTag(std::size_t slot, std::uint8_t tag) noexcept;
-    // The tags of the eight slots from `slot` on, in memory order.
-    std::uint64_t tagWord(std::size_t slot) const noexcept;
     // The slot of `doc`'s entry under `key` (of the first in probe order,
     // the first listed, when `doc` is null), or capacity_ when there is none.
     std::size_t locate(const Key& key, const Document* doc) const noexcept;
@@ -132,27 +144,42 @@ private:
     // The entries, then the tags in the same block, so that a large index
     // is one table whose tags get huge pages as its entries do.
     LargeVector<Entry> entries_;
-    // A tag a slot, 0: empty; else 0x80 and seven bits of the hash. The
-    // first seven tags are repeated past the end, so that eight tags from
-    // any slot on are one load.
+    // A tag a slot, 0: empty; else tagOf() its hash. The first tags, a
+    // window less one, are repeated past the end, so that a window from any
+    // slot on is one load.
     std::uint8_t* tags_ = nullptr;
     std::size_t capacity_ = 0;  // 0 or one of TableSize's sizes
     std::size_t size_ = 0;
 };
 
 inline NameIndex::Key NameIndex::keyOf(const char* name) noexcept {
-    Key key{};  // a short name's folded bytes are padded with zeros
+    Key key;
     key.text = name;
     key.length = std::strlen(name);
-    // The hash of the folded bytes; a short name keeps them too, padded
-    // with zeros to a whole word.
     static_assert(kInlineName % 8 == 0, "the folded bytes are stored a word at a time");
-    key.hash = WordHash::hash(name, key.length, WordHash::foldedWord,
-                              [&](std::uint64_t word, std::size_t offset) {
+    key.hash = WordHash::hash(
+        name, key.length, [](std::uint64_t word) { return WordHash::foldedWord(word); },
+        [&key](std::uint64_t word, std::size_t offset) {
                                   if (offset < kInlineName)
                                       WordHash::storeWord(word, key.folded + offset);
                               });
     return key;
+}
+
+
+inline Document* NameIndex::find(const Key& key, std::uint64_t* sequence) const noexcept {
+    if (size_ == 0)
+        return nullptr;
+    const std::size_t start = home(static_cast<std::uint32_t>(key.hash >> 32));
+    const TagWindow::Scan first = TagWindow::scan(tags_ + start, tagOf(key.hash));
+    if (first.empty && !TagWindow::before(first.match, first.empty))
+        return nullptr;
+    const std::size_t slot = locateFirst(key, start, first);
+    if (slot == capacity_)
+        return nullptr;
+    if (sequence)
+        *sequence = entries_[slot].sequence;
+    return entries_[slot].document;
 }
 
 }  // namespace Ds

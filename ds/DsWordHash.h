@@ -21,12 +21,35 @@ inline std::uint64_t loadWord(const char* bytes) noexcept {
            std::uint64_t(buffer[6]) << 48 | std::uint64_t(buffer[7]) << 56;
 }
 
-// The first `count` (under eight) bytes, padded with zeros.
+// Four and two bytes in memory order, as loadWord reads eight.
+inline std::uint64_t loadHalfWord(const char* bytes) noexcept {
+    unsigned char buffer[4];
+    std::memcpy(buffer, bytes, 4);
+    return std::uint64_t(buffer[0]) | std::uint64_t(buffer[1]) << 8 |
+           std::uint64_t(buffer[2]) << 16 | std::uint64_t(buffer[3]) << 24;
+}
+inline std::uint64_t loadQuarterWord(const char* bytes) noexcept {
+    unsigned char buffer[2];
+    std::memcpy(buffer, bytes, 2);
+    return std::uint64_t(buffer[0]) | std::uint64_t(buffer[1]) << 8;
+}
+
+// The first `count` (under eight) bytes, padded with zeros: two loads that
+// overlap where `count` is not a power of two, rather than a byte at a time.
 inline std::uint64_t loadPart(const char* bytes, std::size_t count) noexcept {
-    std::uint64_t word = 0;
-    for (std::size_t i = count; i-- > 0;)
-        word = word << 8 | static_cast<unsigned char>(bytes[i]);
-    return word;
+    if (count >= 4)
+        return loadHalfWord(bytes) | loadHalfWord(bytes + count - 4) << (8 * (count - 4));
+    if (count >= 2)
+        return loadQuarterWord(bytes) | loadQuarterWord(bytes + count - 2) << (8 * (count - 2));
+    return count == 1 ? static_cast<unsigned char>(bytes[0]) : 0;
+}
+
+// The last `count` (1 to 7) bytes of a text of `length` bytes, padded with
+// zeros as loadPart pads them: one load of the text's last eight bytes when
+// it has eight.
+inline std::uint64_t loadTail(const char* text, std::size_t length, std::size_t count) noexcept {
+    return length >= 8 ? loadWord(text + length - 8) >> (64 - 8 * count)
+                       : loadPart(text + length - count, count);
 }
 
 // A word's eight bytes, in memory order.
@@ -88,16 +111,20 @@ std::uint64_t hash(const char* bytes, std::size_t length, Transform transform,
         hash = mixWord(hash, word);
     }
     if (offset < length) {
-        const std::uint64_t word = transform(loadPart(bytes + offset, length - offset));
+        const std::uint64_t word = transform(loadTail(bytes, length, length - offset));
         visit(word, offset);
         hash = mixWord(hash, word);
     }
     return finish(hash, length);
 }
 
+template <class Transform>
+std::uint64_t hash(const char* bytes, std::size_t length, Transform transform) noexcept {
+    return hash(bytes, length, transform, [](std::uint64_t, std::size_t) {});
+}
+
 inline std::uint64_t hash(const char* bytes, std::size_t length) noexcept {
-    return hash(
-        bytes, length, [](std::uint64_t word) { return word; }, [](std::uint64_t, std::size_t) {});
+    return hash(bytes, length, [](std::uint64_t word) { return word; });
 }
 
 }  // namespace WordHash

@@ -152,14 +152,14 @@ TEST(NameIndex, TellsApartNamesWhoseHashesAgree) {
         const char* listed;
         const char* other;
     } pairs[] = {
-        {"doc-name-000110389", "doc-name-000240671"},
+        {"doc-name-001029116", "doc-name-001352519"},
         {"a-long-document-name-000398440", "a-long-document-name-000435577"},
     };
     for (const auto& pair : pairs) {
         const ds::NameIndex::Key listed = ds::NameIndex::keyOf(pair.listed);
         const ds::NameIndex::Key other = ds::NameIndex::keyOf(pair.other);
         ASSERT_EQ(listed.hash >> 32, other.hash >> 32) << "the pair no longer collides";
-        ASSERT_EQ(listed.hash & 0x7F, other.hash & 0x7F) << "the pair no longer collides";
+        ASSERT_EQ(listed.hash & 0xFF, other.hash & 0xFF) << "the pair no longer collides";
         ds::NameIndex index;
         index.reserveOne();
         index.insert(listed, pair.listed, fakeDocument(1), 1);
@@ -224,8 +224,8 @@ TEST(NameIndex, GivesMemoryBack) {
 }
 
 // Names the index cannot tell apart by their hash: the same length, the
-// same upper half of the hash (which places the entry) and the same seven
-// bits of the tag. Each pair shares all but its last few bytes: past the
+// same upper half of the hash (which places the entry) and the same tag,
+// the hash's low byte (0 tagged as 1). Each pair shares all but its last few bytes: past the
 // first word for the short ones, so that only a comparison of every stored
 // word separates them. A name is the repeated filler cut to its length with
 // its tail at the end. DISABLED_FindsNamesWithAgreeingHashes finds new
@@ -242,7 +242,8 @@ std::string fillerName(std::size_t length, const std::string& tail) {
 // The part of a key the index places and tags an entry by.
 std::uint64_t placedBy(const std::string& name) {
     const std::uint64_t hash = ds::NameIndex::keyOf(name.c_str()).hash;
-    return (hash >> 32) << 7 | (hash & 0x7F);
+    const std::uint64_t tag = (hash & 0xFF) == 0 ? 1 : hash & 0xFF;
+    return (hash >> 32) << 8 | tag;
 }
 
 const struct AgreeingHashes {
@@ -252,11 +253,11 @@ const struct AgreeingHashes {
 } kAgreeingHashes[] = {
     {5, "aye6n", "a2hyg"},    // one partial word
     {8, "anxji", "at09o"},    // one whole word
-    {12, "bbds", "ddfg"},     // the second word differs, partly filled
+    {12, "avcgq", "a5bbi"},   // the second word differs, partly filled
     {16, "aosgz", "avos9"},   // inline to the last byte
     {17, "abe5f", "ata4a"},   // the shortest name read from its text
     {24, "ace0t", "agrjc"},   // three whole words
-    {300, "awp0k", "bd5q5"},  // the longest the tests list
+    {300, "au131", "bg07j"},  // the longest the tests list
     // Read from their text, differing in the last byte alone (found by
     // varying the six bytes before it, over every last byte: a minute of
     // search on eight cores, which the search below does not do).
