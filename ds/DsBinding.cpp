@@ -32,6 +32,13 @@ bool DocumentImpl::assignName(const char* text) {
 
 namespace {
 
+// The record wrapInRole() offers the Database it is making for a document.
+struct OfferedRecord {
+    const Document* document = nullptr;
+    DatabaseImpl* record = nullptr;
+};
+OfferedRecord g_offered;
+
 // Obtains a bin by name: from memory, else located and adopted, else
 // created. `adopt` and `create` are the buffer or target variants. A bin in
 // memory that the library obtained in the other role (an ordinary bin under
@@ -63,9 +70,9 @@ KsObjBin* obtainBin(const char* binName, Ledger::Role otherRole, std::uint16_t& 
 }  // namespace
 
 DatabaseImpl* DocumentImpl::recordFor(Document* document) {
-    if (document && document->impl && document->impl->offered_record) {
-        DatabaseImpl* record = document->impl->offered_record;
-        document->impl->offered_record = nullptr;
+    if (document && document == g_offered.document) {
+        DatabaseImpl* record = g_offered.record;
+        g_offered = OfferedRecord();
         return record;
     }
     return new DatabaseImpl;
@@ -78,7 +85,7 @@ DatabaseImpl* DocumentImpl::recordFor(Document* document) {
 void DocumentImpl::wrapInRole(std::optional<Database>& database, DatabaseImpl& record,
                               KsObjBin* bin, const char* binName, Ledger::Role role) {
     Ledger::reserve();
-    offered_record = &record;
+    g_offered = OfferedRecord{owner, &record};
     database.emplace(bin, owner);  // takes the offered record; allocates nothing
     Ledger::claim(bin, role, binName);
 }

@@ -89,7 +89,7 @@ Database* Document::bufferDatabase() const {
 }
 
 Database* Document::sourceDatabase() const {
-    return impl->source_db;
+    return nullptr;  // a document has no source database
 }
 
 Database* Document::targetDatabase() const {

@@ -43,6 +43,14 @@ struct Reference {
 // Referenced bins by the name the bin bore when the entry was made.
 using ReferenceMap = std::map<std::string, Reference, std::less<>>;
 
+// What most documents never use, made at its first write, so that the
+// record of a document that does not use it stays small.
+struct DocumentExtras {
+    std::unique_ptr<Variable[]> variables;  // the Variable::NameSize slots, made at their first write
+    std::map<std::string, Variable, std::less<>> named_variables;
+    std::unique_ptr<std::deque<std::string>> transactions;  // made at the first entry
+};
+
 /// Private record of one document.
 class DocumentImpl : public Impl<Document> {
 public:
@@ -112,7 +120,6 @@ public:
     DatabaseImpl target_record{true};
     Database* active_db = nullptr;      // the buffer database, not owned separately
     std::optional<Database> buffer_db;  // wraps the buffer bin
-    Database* source_db = nullptr;      // never filled
     std::optional<Database> target_db;  // wraps the target bin
     bool rebuilding = false;            // a rebuild of the references is under way
     bool in_slot = false;               // made in an offered slot, not allocated
@@ -121,13 +128,8 @@ public:
     KsObjDoc om_doc;                    // the object manager's record
     std::string name;
     std::bitset<Variable::FlagSize> flags;
-    std::unique_ptr<Variable[]> variables;  // the Variable::NameSize slots, made at their first write
-    std::map<std::string, Variable, std::less<>> named_variables;
     ReferenceMap referenced_bins;
-    std::unique_ptr<std::deque<std::string>> transactions;  // made at the first entry
-
-private:
-    DatabaseImpl* offered_record = nullptr;  // for the Database wrapInRole() is making
+    std::unique_ptr<DocumentExtras> extras;  // null until a variable or a log entry is written
 };
 
 }  // namespace Ds

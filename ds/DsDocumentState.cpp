@@ -36,12 +36,25 @@ std::size_t flagBit(Variable::Flag flag) {
     return bit;
 }
 
+// A document's extras, made at the first write. May throw std::bad_alloc.
+DocumentExtras& extrasOf(DocumentImpl& record) {
+    if (!record.extras)
+        record.extras = std::make_unique<DocumentExtras>();
+    return *record.extras;
+}
+
 // A document's variable slots, made at the first write: most documents
 // never use them. May throw std::bad_alloc.
 Variable* slotsOf(DocumentImpl& record) {
-    if (!record.variables)
-        record.variables = std::make_unique<Variable[]>(Variable::NameSize);
-    return record.variables.get();
+    DocumentExtras& extras = extrasOf(record);
+    if (!extras.variables)
+        extras.variables = std::make_unique<Variable[]>(Variable::NameSize);
+    return extras.variables.get();
+}
+
+// The named variables, or null when none was ever set.
+const std::map<std::string, Variable, std::less<>>* namedOf(const DocumentImpl& record) {
+    return record.extras ? &record.extras->named_variables : nullptr;
 }
 
 }  // namespace
@@ -60,7 +73,8 @@ Variable& Document::variable(Variable::Name name) {
 const Variable& Document::variable(Variable::Name name) const {
     assert(name > Variable::NameNone && name < Variable::NameSize && "variable is not valid!");
     static const Variable empty;
-    return validName(name) && impl->variables ? impl->variables[name] : empty;
+    const DocumentExtras* extras = impl->extras.get();
+    return validName(name) && extras && extras->variables ? extras->variables[name] : empty;
 }
 
 void Document::setVariable(Variable::Name name, const Variable& value) {
@@ -71,15 +85,16 @@ void Document::setVariable(Variable::Name name, const Variable& value) {
 
 void Document::clearVariable(Variable::Name name) {
     assert(name > Variable::NameNone && name < Variable::NameSize && "variable is not valid!");
-    if (validName(name) && impl->variables)
-        impl->variables[name].FreeContent();
+    if (validName(name) && impl->extras && impl->extras->variables)
+        impl->extras->variables[name].FreeContent();
 }
 
 const Variable& Document::variable(const char* name, const Variable& fallback) const {
-    if (!name)
+    const auto* named = namedOf(*impl);
+    if (!name || !named)
         return fallback;
-    auto it = impl->named_variables.find(keyOf(name));
-    return it == impl->named_variables.end() ? fallback : it->second;
+    auto it = named->find(keyOf(name));
+    return it == named->end() ? fallback : it->second;
 }
 
 void Document::setVariable(const char* name, const Variable& value) {
@@ -87,7 +102,7 @@ void Document::setVariable(const char* name, const Variable& value) {
         return;
     Variable copy(value);  // first, so that storing an entry into itself keeps it
     std::string_view key = keyOf(name);
-    auto& map = impl->named_variables;
+    auto& map = extrasOf(*impl).named_variables;
     auto it = map.lower_bound(key);
     if (it == map.end() || it->first != key)
         it = map.emplace_hint(it, std::string(key), Variable());
@@ -95,15 +110,17 @@ void Document::setVariable(const char* name, const Variable& value) {
 }
 
 void Document::clearVariable(const char* name) {
-    if (!name)
+    if (!name || !impl->extras)
         return;
-    auto it = impl->named_variables.find(keyOf(name));
-    if (it != impl->named_variables.end())
+    auto& map = impl->extras->named_variables;
+    auto it = map.find(keyOf(name));
+    if (it != map.end())
         it->second.FreeContent();
 }
 
 bool Document::hasVariable(const char* name) {
-    return name && impl->named_variables.find(keyOf(name)) != impl->named_variables.end();
+    const auto* named = namedOf(*impl);
+    return name && named && named->find(keyOf(name)) != named->end();
 }
 
 bool Document::hasFlag(Variable::Flag flag) const {
@@ -129,14 +146,16 @@ void Document::addTransactionOp(char* op, char* arg) {
         std::memcpy(out + opLength, "------", 6);
         std::memcpy(out + opLength + 6, arg, argLength);
     }
-    if (!impl->transactions)
-        impl->transactions = std::make_unique<std::deque<std::string>>();
-    impl->transactions->push_back(std::move(entry));
+    DocumentExtras& extras = extrasOf(*impl);
+    if (!extras.transactions)
+        extras.transactions = std::make_unique<std::deque<std::string>>();
+    extras.transactions->push_back(std::move(entry));
 }
 
 const char* Document::getAllTransactions() {
     static std::string result;  // shared by all documents; made once, thread-safely
-    const std::deque<std::string>* entries = impl->transactions.get();  // null: never logged
+    // Null: never logged.
+    std::deque<std::string>* entries = impl->extras ? impl->extras->transactions.get() : nullptr;
 
     // The whole text is built before the log changes, so running out of
     // memory loses no entry. The result's own storage is reused when it is
@@ -159,8 +178,8 @@ const char* Document::getAllTransactions() {
     }
     if (!reuse)
         result.swap(fresh);
-    if (impl->transactions)
-        impl->transactions->clear();
+    if (entries)
+        entries->clear();
     return result.c_str();
 }
 

@@ -171,6 +171,9 @@ inline Document* NameIndex::find(const Key& key, std::uint64_t* sequence) const 
     if (size_ == 0)
         return nullptr;
     const std::size_t start = home(static_cast<std::uint32_t>(key.hash >> 32));
+    // Only the tags are read before a match: a miss, most often answered
+    // by them, reads no entry (bringing in the likely one with them made
+    // hits of large tables a fifth faster and misses a fifth slower).
     const TagWindow::Scan first = TagWindow::scan(tags_ + start, tagOf(key.hash));
     if (first.empty && !TagWindow::before(first.match, first.empty))
         return nullptr;
