@@ -14,6 +14,7 @@
 #include "DsDatabaseImpl.h"
 #include "DsLargeTable.h"
 #include "DsLedger.h"
+#include "DsReferenceTable.h"
 #include "KsObj.h"
 
 namespace TALVOR {
@@ -128,7 +129,7 @@ public:
     KsObjDoc om_doc;                    // the object manager's record
     std::string name;
     std::bitset<Variable::FlagSize> flags;
-    ReferenceMap referenced_bins;
+    LazyMap<ReferenceMap> referenced_bins;
     std::unique_ptr<DocumentExtras> extras;  // null until a variable or a log entry is written
 };
 

@@ -47,9 +47,10 @@ bool referenceChanged(const ReferenceMap::value_type& entry) {
 
 // Forgets the ledger's records of a map's bins that hold nothing any more,
 // also when an exception leaves the rebuild that built the map.
+template <class Entries>
 class RecordsForgotten {
 public:
-    explicit RecordsForgotten(const ReferenceMap& entries) : entries_(entries) {}
+    explicit RecordsForgotten(const Entries& entries) : entries_(entries) {}
     ~RecordsForgotten() { forgetNow(); }
     RecordsForgotten(const RecordsForgotten&) = delete;
     RecordsForgotten& operator=(const RecordsForgotten&) = delete;
@@ -60,7 +61,7 @@ public:
     }
 
 private:
-    const ReferenceMap& entries_;
+    const Entries& entries_;
 };
 
 // Switches the object manager's tolerance of bad bins on for its lifetime
@@ -248,8 +249,8 @@ void rebuildReferences(DocumentImpl& d) {
     ListedNames names;  // declared first: freed on every way out
     ReferenceMap fresh;
     ReferenceMap dropped;
-    RecordsForgotten forgetOld(d.referenced_bins);  // after `old` has run
-    RecordsForgotten forgetFresh(fresh);
+    RecordsForgotten<LazyMap<ReferenceMap>> forgetOld(d.referenced_bins);  // after `old` has run
+    RecordsForgotten<ReferenceMap> forgetFresh(fresh);
 
     // The old holds go back first; an exception below takes them again.
     OldHolds old(d);
@@ -279,6 +280,7 @@ void rebuildReferences(DocumentImpl& d) {
         entry.recorded = bin->modify_count;
     }
     Ledger::reserve(newHolds);
+    d.referenced_bins.reserve();
 
     // One merge walk in key order: the old entries whose key is not in the
     // new map, appended in order.
@@ -305,7 +307,7 @@ void rebuildReferences(DocumentImpl& d) {
             Ledger::leftUnheld(bin);
     }
 
-    d.referenced_bins.swap(fresh);
+    d.referenced_bins.adopt(fresh);
     dropped.clear();
     forgetFresh.forgetNow();  // the old entries, now in `fresh`
     fresh.clear();
