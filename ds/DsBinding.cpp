@@ -82,10 +82,10 @@ DatabaseImpl* DocumentImpl::recordFor(Document* document) {
 // holder, and records the role it was obtained in; the room for the role
 // is made first, so that running out of memory leaves neither a count nor
 // a role behind.
-void DocumentImpl::wrapInRole(std::optional<Database>& database, DatabaseImpl& record,
-                              KsObjBin* bin, const char* binName, Ledger::Role role) {
+void DocumentImpl::wrapInRole(EmbeddedDatabase& database, KsObjBin* bin, const char* binName,
+                              Ledger::Role role) {
     Ledger::reserve();
-    g_offered = OfferedRecord{owner, &record};
+    g_offered = OfferedRecord{owner, &database.record()};
     database.emplace(bin, owner);  // takes the offered record; allocates nothing
     Ledger::claim(bin, role, binName);
 }
@@ -101,7 +101,7 @@ void DocumentImpl::bindDatabases() {
         [](KsObjBin* bin) { OmDocBufInit(bin); });
     if (b) {
         assert(b->is_session == 1 && "must be a session bin!");
-        wrapInRole(buffer_db, buffer_record, b, ses_name, Ledger::Role::Buffer);
+        wrapInRole(buffer_db, b, ses_name, Ledger::Role::Buffer);
     }
 
     KsObjBin* t = obtainBin(
@@ -110,12 +110,11 @@ void DocumentImpl::bindDatabases() {
         [](KsObjBin* bin) { OmDocBinInit(bin); });
     if (t) {
         assert(t->is_session == 0 && "must not be a session bin!");
-        wrapInRole(target_db, target_record, t, name.c_str(), Ledger::Role::Target);
+        wrapInRole(target_db, t, name.c_str(), Ledger::Role::Target);
     }
 
     om_doc.current_bin = om_doc.buffer_bin = om_doc.active_bin = b;
     om_doc.primary_bin = om_doc.secondary_bin = om_doc.target_bin = t;
-    active_db = buffer_db ? &*buffer_db : nullptr;
 }
 
 namespace {
@@ -167,7 +166,6 @@ void DocumentImpl::release() {
     if (target_db && target_db->object()->map_count <= 1)
         unmapBackup(target_db->object());
 
-    active_db = nullptr;
     buffer_db.reset();
     target_db.reset();
 

@@ -81,11 +81,11 @@ bool Document::isModified() const {
 }
 
 Database* Document::activeDatabase() const {
-    return impl->active_db;
+    return impl->buffer_db.get();
 }
 
 Database* Document::bufferDatabase() const {
-    return impl->buffer_db ? &*impl->buffer_db : nullptr;
+    return impl->buffer_db.get();
 }
 
 Database* Document::sourceDatabase() const {
@@ -93,7 +93,7 @@ Database* Document::sourceDatabase() const {
 }
 
 Database* Document::targetDatabase() const {
-    return impl->target_db ? &*impl->target_db : nullptr;
+    return impl->target_db.get();
 }
 
 }  // namespace Ds

@@ -1,7 +1,6 @@
 // Private record of a Document, shared by the files that implement its jobs.
 #pragma once
 
-#include <bitset>
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
@@ -108,27 +107,25 @@ public:
     /// The record a Database made for `document` starts with: the one
     /// wrapInRole() offers, else a new one the Database owns.
     static DatabaseImpl* recordFor(Document* document);
-    /// Makes `database` wrap `bin` in place, with `record` as its record,
+    /// Makes `database` wrap `bin` in place, with the record beside it,
     /// and records the role the bin was obtained in.
-    void wrapInRole(std::optional<Database>& database, DatabaseImpl& record, KsObjBin* bin,
-                    const char* binName, Ledger::Role role);
+    void wrapInRole(EmbeddedDatabase& database, KsObjBin* bin, const char* binName,
+                    Ledger::Role role);
     KsObjBin* bufferBin() const noexcept { return buffer_db ? buffer_db->impl->bin : nullptr; }
     KsObjBin* targetBin() const noexcept { return target_db ? target_db->impl->bin : nullptr; }
 
     // The document's two Databases live in its record, each with its own
     // record beside it (see wrapInRole()), so that they take no blocks.
-    DatabaseImpl buffer_record{true};
-    DatabaseImpl target_record{true};
-    Database* active_db = nullptr;      // the buffer database, not owned separately
-    std::optional<Database> buffer_db;  // wraps the buffer bin
-    std::optional<Database> target_db;  // wraps the target bin
+    EmbeddedDatabase buffer_db;  // wraps the buffer bin; also the active database
+    EmbeddedDatabase target_db;  // wraps the target bin
     bool rebuilding = false;            // a rebuild of the references is under way
     bool in_slot = false;               // made in an offered slot, not allocated
     bool revivable_noted = false;       // among the documents with revivable entries
+    std::uint8_t flags = 0;             // bit N: Variable::Flag N is set
+    static_assert(Variable::FlagSize <= 8, "a document's flags are bits of a byte");
     DocumentImpl* next_revivable = nullptr;  // the next document noted so
     KsObjDoc om_doc;                    // the object manager's record
     std::string name;
-    std::bitset<Variable::FlagSize> flags;
     LazyMap<ReferenceMap> referenced_bins;
     std::unique_ptr<DocumentExtras> extras;  // null until a variable or a log entry is written
 };

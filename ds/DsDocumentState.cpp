@@ -125,12 +125,13 @@ bool Document::hasVariable(const char* name) {
 
 bool Document::hasFlag(Variable::Flag flag) const {
     assert(flag > Variable::FlagNone && flag < Variable::FlagSize && "flag is not valid!");
-    return impl->flags.test(flagBit(flag));
+    return (impl->flags >> flagBit(flag) & 1u) != 0;
 }
 
 void Document::setFlag(Variable::Flag flag, bool on) {
     assert(flag > Variable::FlagNone && flag < Variable::FlagSize && "flag is not valid!");
-    impl->flags.set(flagBit(flag), on);
+    const auto bit = static_cast<std::uint8_t>(1u << flagBit(flag));
+    impl->flags = static_cast<std::uint8_t>(on ? impl->flags | bit : impl->flags & ~bit);
 }
 
 void Document::addTransactionOp(char* op, char* arg) {
