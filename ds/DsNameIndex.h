@@ -42,9 +42,19 @@ inline bool sameFoldedName(const char* a, const char* b) noexcept {
 /// document and its listing's sequence number. Equal names keep their
 /// entries in sequence order along the probe, so that a look-up stops at
 /// the first listed. A tag byte a slot, apart from the entries, lets a
-/// probe pass other names without touching their entries; a probe reads
-/// the tags eight at a time, so that a miss stops at the first word that
-/// holds an empty slot, and meets an entry only where a tag matches.
+/// probe pass other names without touching their entries; a probe reads a
+/// window of tags at once (TagWindow), so that a miss stops at the first
+/// window that holds an empty slot, and meets an entry only where a tag
+/// matches.
+///
+/// Why not boost::unordered_flat_map, timed beside it (./dev bench): that
+/// map holds one entry a key, where the registry lists equal names in order;
+/// its insert after an erase may rehash, where the registry's rename and
+/// delete must not allocate; and in the same run this index finds 6- to
+/// 24-byte names in 0.74 to 0.84 of its time from 10,000 documents on, and
+/// 12-byte ones in 0.96 of it at 1,000,000. It does not beat that map's
+/// misses of 12-byte names at 100 and 10,000 documents (1.16 to 1.21 of
+/// its time) nor its hits at 100,000 (1.4).
 class NameIndex {
 public:
     // Names up to this long are compared in the entry itself: a hit on one

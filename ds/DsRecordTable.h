@@ -23,6 +23,11 @@ namespace Ds {
 // geometrically, through TableSize's sizes to the first that has room, so
 // that a table is at least half full right after it grows, and shrinks a
 // sparse one; a table that empties gives its memory back.
+//
+// Why not boost::unordered_flat_map: after an erase that map may need to
+// rehash on the next insert, and the ledger's release and rename passes
+// insert records where nothing may allocate; its empty table has no room
+// at all.
 template <class Record>
 class RecordTable {
 public:
