@@ -9,10 +9,17 @@
 // against boost::unordered_flat_map and std::unordered_map keyed by the
 // folded names and looked up through a view of the query with the
 // library's folding hash. Figures and floors alternate, round after round;
-// each ratio is formed from minima. Exits non-zero when a ratio misses its
-// goal: hit at most 1.0 and miss at most 1.1 times Boost's map, both at
-// most 0.6 times the standard one.
+// each ratio is formed from minima. It also counts the library's heap
+// memory a document while they are listed, through the library's test
+// allocation hook (the preset builds it in; a look-up allocates nothing,
+// so the hook's routing of operator new is never on the timed path).
+// Exits non-zero when a goal is missed: hit at most 1.0 and miss at most
+// 1.1 times Boost's map, both at most 0.6 times the standard one, and at
+// most 400 bytes a document at 500,000.
+#include <malloc.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +32,9 @@
 #include <boost/unordered/unordered_flat_map.hpp>
 
 #include "DocumentSystem.h"
+#include "DsAllocHook.h"
 #include "FoldedKeys.h"
+#include "StandIn.h"
 
 namespace {
 
@@ -77,6 +86,28 @@ using BoostFloor =
     boost::unordered_flat_map<std::string, void*, bench::FoldedHash, bench::FoldedEqual>;
 using StdFloor = std::unordered_map<std::string, void*, bench::FoldedHash, bench::FoldedEqual>;
 
+// The library's heap bytes while counting, its own blocks only: a platform
+// call's allocations are the platform's.
+std::atomic<bool> g_counting{false};
+std::atomic<long long> g_bytes{0};
+bool counted() {
+    return g_counting.load(std::memory_order_relaxed) && StandIn::platformDepth() == 0;
+}
+void* allocate(std::size_t size) {
+    void* memory = std::malloc(size ? size : 1);
+    if (memory && counted())
+        g_bytes += static_cast<long long>(_msize(memory));
+    return memory;
+}
+void release(void* memory) {
+    if (memory && counted())
+        g_bytes -= static_cast<long long>(_msize(memory));
+    std::free(memory);
+}
+
+// Memory has its goal at this size (other sizes print it for reading).
+constexpr std::size_t kMemoryGoalSize = 500000;
+constexpr double kBytesPerDocument = 400;
 constexpr double kHitOverBoost = 1.0;
 constexpr double kMissOverBoost = 1.1;
 constexpr double kOverStd = 0.6;
@@ -98,14 +129,19 @@ int run(std::size_t documents) {
     boost_floor.reserve(documents);
     StdFloor std_floor;
     std_floor.reserve(documents);
-    for (std::size_t i = 0; i < documents; ++i) {
+    for (std::size_t i = 0; i < documents; ++i)
         names.push_back(nameFor(i, random));
-        if (!system->createDocument(names.back().c_str())) {
+    g_bytes = 0;
+    g_counting = true;
+    for (std::size_t i = 0; i < documents; ++i) {
+        if (!system->createDocument(names[i].c_str())) {
             std::fprintf(stderr, "DllLookupBench: createDocument(%s) failed at %zu\n",
-                         names.back().c_str(), i);
+                         names[i].c_str(), i);
             return 1;
         }
     }
+    g_counting = false;
+    const double bytes_per_document = static_cast<double>(g_bytes) / static_cast<double>(documents);
     // Filled apart from the documents, so that its nodes lie together as
     // they would in a program that only keeps the map.
     for (const std::string& name : names)
@@ -151,6 +187,15 @@ int run(std::size_t documents) {
     met &= meets("miss-over-boost", documents, miss[0] / miss[1], kMissOverBoost);
     met &= meets("hit-over-std", documents, hit[0] / hit[2], kOverStd);
     met &= meets("miss-over-std", documents, miss[0] / miss[2], kOverStd);
+    if (documents == kMemoryGoalSize) {
+        std::printf("dll.bytes-per-document.%zu %.1f goal<=%.0f%s\n", documents,
+                    bytes_per_document, kBytesPerDocument,
+                    bytes_per_document <= kBytesPerDocument ? "" : "  MISSED");
+        met &= bytes_per_document <= kBytesPerDocument;
+    } else {
+        std::printf("dll.bytes-per-document.%zu %.1f (for reading)\n", documents,
+                    bytes_per_document);
+    }
     system->clearDocuments();
     // Every hit is found three times a round (the library and two floors),
     // no miss.
@@ -165,6 +210,7 @@ int run(std::size_t documents) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    DsAllocHookSet(&allocate, &release);
     ds::System::instance()->init();
     std::vector<std::size_t> sizes;
     for (int i = 1; i < argc; ++i)
