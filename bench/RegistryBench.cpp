@@ -280,9 +280,15 @@ public:
     // comes after itself at the turns' seams (the first and the last of the
     // order) would run with its code and tables fresh from the run before,
     // and the one in the middle never would. Returns each batch's seconds
-    // per operation, one value a turn.
-    std::vector<std::vector<double>> timeInTurns(const std::vector<Batch>& batches) {
-        std::vector<std::vector<double>> seconds(batches.size());
+    // per operation, one value a turn, and of them the seconds spent inside
+    // platform calls (the stand-in times them while a batch runs).
+    struct TurnTimes {
+        std::vector<std::vector<double>> seconds, in_platform;
+    };
+    TurnTimes timeInTurns(const std::vector<Batch>& batches) {
+        TurnTimes times;
+        times.seconds.resize(batches.size());
+        times.in_platform.resize(batches.size());
         std::size_t next_set = 0;
         for (long operations = 0, turn = 0; operations < kMinOperations;
              operations += batch_, ++turn) {
@@ -294,15 +300,19 @@ public:
                 set_ = next_set++ % target_sets_.size();
                 Stopwatch watch;
                 batch.before();
+                StandIn::timePlatform(true);
                 watch.start();
                 batch.operate();
                 watch.stop();
+                StandIn::timePlatform(false);
                 batch.restore();
                 batch.after();
-                seconds[which].push_back(watch.seconds() / static_cast<double>(batch_));
+                const double operations_done = static_cast<double>(batch_);
+                times.seconds[which].push_back(watch.seconds() / operations_done);
+                times.in_platform[which].push_back(StandIn::platformSeconds() / operations_done);
             }
         }
-        return seconds;
+        return times;
     }
 
     // documentAt over the whole list, per document.
@@ -518,21 +528,8 @@ std::function<double(const Figure&)> ownShareOver(const std::string& whole,
     return [=](const Figure& f) { return (f(whole) - f(platform)) / f(floor); };
 }
 
-// The own share of OPERATION at size n, as a figure of its own.
-double ownFigure(const Figure& f, const std::string& op, int n) {
-    return f(figure(op, n)) - f(figure(op + "-platform", n));
-}
-
-// The whole operation's key for an own-share key ("create-own": "create").
-std::string wholeOf(const std::string& key) {
-    return key.substr(0, key.size() - 4);
-}
-
 double valueOf(const Figure& f, const Operation& op, int n) {
-    const std::string key = op.key;
-    if (key.size() > 4 && key.compare(key.size() - 4, 4, "-own") == 0)
-        return ownFigure(f, wholeOf(key), n);
-    return f(figure(key, n));
+    return f(figure(op.key, n));
 }
 
 // The host script: N creates, then clear.
@@ -616,17 +613,25 @@ void measureRegistry(Samples& samples) {
             };
             // Changes run batch by batch in turns, so that an own share, a
             // difference of two figures, is not charged what the machine
-            // did while only one of them ran.
+            // did while only one of them ran. A library batch's own share
+            // is also taken batch by batch: its time less the time it spent
+            // inside platform calls ("KEY-own").
             using Batch = RegistryWorld::Batch;
-            auto batchesInTurn = [&](std::initializer_list<std::pair<const char*, Batch>> group) {
+            auto batchesInTurn = [&](std::initializer_list<std::pair<const char*, Batch>> group,
+                                     const char* library_key) {
                 std::vector<Batch> batches;
                 for (const auto& entry : group)
                     batches.push_back(entry.second);
-                const std::vector<std::vector<double>> seconds = w.timeInTurns(batches);
+                const RegistryWorld::TurnTimes times = w.timeInTurns(batches);
                 std::size_t which = 0;
                 for (const auto& entry : group) {
-                    for (double value : seconds[which])
-                        add(entry.first, value);
+                    for (std::size_t turn = 0; turn < times.seconds[which].size(); ++turn) {
+                        const double seconds = times.seconds[which][turn];
+                        add(entry.first, seconds);
+                        if (std::string(entry.first) == library_key)
+                            add((std::string(library_key) + "-own").c_str(),
+                                seconds - times.in_platform[which][turn]);
+                    }
                     ++which;
                 }
             };
@@ -650,15 +655,18 @@ void measureRegistry(Samples& samples) {
             batchesInTurn({{"absl-insert", w.floorInsert(floors.absl())},
                            {"create", w.create()},
                            {"boost-insert", w.floorInsert(floors.boost())},
-                           {"create-platform", w.createPlatform()}});
+                           {"create-platform", w.createPlatform()}},
+                          "create");
             batchesInTurn({{"absl-rename", w.floorRename(floors.absl())},
                            {"rename", w.rename()},
                            {"boost-rename", w.floorRename(floors.boost())},
-                           {"rename-platform", w.renamePlatform()}});
+                           {"rename-platform", w.renamePlatform()}},
+                          "rename");
             batchesInTurn({{"absl-erase", w.floorErase(floors.absl())},
                            {"delete", w.erase()},
                            {"boost-erase", w.floorErase(floors.boost())},
-                           {"delete-platform", w.erasePlatform()}});
+                           {"delete-platform", w.erasePlatform()}},
+                          "delete");
             w.punchHoles();
             add("walk-after-deletions", w.timeWalk());
             w.clear();
@@ -736,11 +744,17 @@ std::vector<Ratio> registryRatios(bool with_host) {
         {"create", "floor-insert"}, {"rename", "floor-rename"}, {"delete", "floor-erase"}};
     for (const auto& change : kChanges) {
         const std::string op = change.op;
-        for (int n : kChangeGoalSizes)
-            all.push_back({"registry." + op + ".own." + std::to_string(n),
+        // The own share: each batch's time less its time inside platform
+        // calls. For reading, the same less the platform calls replayed
+        // alone, a difference of two figures.
+        for (int n : kChangeGoalSizes) {
+            all.push_back(over("registry." + op + ".own." + std::to_string(n),
+                               figure(op + "-own", n), figure(change.floor, n), 3.0));
+            all.push_back({"registry." + op + ".own-by-replay." + std::to_string(n),
                            ownShareOver(figure(op, n), figure(op + "-platform", n),
                                         figure(change.floor, n)),
-                           3.0});
+                           0});
+        }
     }
     all.push_back(over("registry.walk-after-deletions." + std::to_string(kLarge),
                        figure("walk-after-deletions", kLarge), figure("walk", kLarge), 1.5));
@@ -803,8 +817,10 @@ std::vector<Ratio> registryRatios(bool with_host) {
         const std::string op = change.op;
         all.push_back(over("registry." + op + ".whole." + std::to_string(kLarge),
                            figure(op, kLarge), figure(change.floor, kLarge), 0));
+        all.push_back({"registry." + op + ".own-ns." + std::to_string(kLarge),
+                       [=](const Figure& f) { return f(figure(op + "-own", kLarge)) * 1e9; }, 0});
         all.push_back(
-            {"registry." + op + ".own-ns." + std::to_string(kLarge),
+            {"registry." + op + ".own-by-replay-ns." + std::to_string(kLarge),
              [=](const Figure& f) {
                  return ownShare(figure(op, kLarge), figure(op + "-platform", kLarge))(f) * 1e9;
              },

@@ -52,6 +52,14 @@ KELM_CORE_API void enterPlatform() noexcept;
 /// Counts one platform call in progress less.
 KELM_CORE_API void leavePlatform() noexcept;
 
+/// Starts (and zeroes) or stops timing the platform calls: the time from
+/// entering an outermost platform call to leaving it, added up. For
+/// benchmarks, which take it out of the library's own share; call it
+/// outside any platform call.
+KELM_CORE_API void timePlatform(bool on) noexcept;
+/// The seconds spent in platform calls since timing started.
+KELM_CORE_API double platformSeconds() noexcept;
+
 /// Counts one platform call for the length of a scope; every platform
 /// function of the stand-in opens one first.
 struct PlatformCall {

@@ -1,6 +1,8 @@
 // Stand-in core library: services, memory, paths, texts, error reporting,
 // the search path, and the journal shared by the whole stand-in.
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,10 @@
 #include <windows.h>
 #else
 #include <unistd.h>
+#endif
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
 #endif
 
 #include "StandIn.h"
@@ -105,13 +111,57 @@ const std::vector<Call>& journal() {
 
 namespace {
 int platform_depth = 0;
+
+// Platform time, in the processor's time-stamp ticks where there is one
+// (a read costs a few nanoseconds, against some twenty for the clock),
+// else in the steady clock's.
+struct PlatformTime {
+    bool on = false;
+    std::uint64_t entered = 0;
+    std::uint64_t ticks = 0;
+    double ticks_per_second = 0;  // measured when timing first starts
+};
+PlatformTime platform_time;
+
+std::uint64_t ticksNow() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+    return __rdtsc();
+#else
+    return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+#endif
+}
+
+double measureTicksPerSecond() noexcept {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point begin = Clock::now();
+    const std::uint64_t first = ticksNow();
+    while (Clock::now() - begin < std::chrono::milliseconds(50)) {
+    }
+    const std::uint64_t last = ticksNow();
+    return static_cast<double>(last - first) /
+           std::chrono::duration<double>(Clock::now() - begin).count();
+}
 }  // namespace
 
 void enterPlatform() noexcept {
-    ++platform_depth;
+    if (platform_depth++ == 0 && platform_time.on)
+        platform_time.entered = ticksNow();
 }
 void leavePlatform() noexcept {
-    --platform_depth;
+    if (--platform_depth == 0 && platform_time.on)
+        platform_time.ticks += ticksNow() - platform_time.entered;
+}
+void timePlatform(bool on) noexcept {
+    if (on && platform_time.ticks_per_second == 0)
+        platform_time.ticks_per_second = measureTicksPerSecond();
+    platform_time.on = on;
+    if (on)
+        platform_time.ticks = 0;
+}
+double platformSeconds() noexcept {
+    return platform_time.ticks_per_second == 0
+               ? 0
+               : static_cast<double>(platform_time.ticks) / platform_time.ticks_per_second;
 }
 int platformDepth() noexcept {
     return platform_depth;
