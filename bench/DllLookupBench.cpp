@@ -179,18 +179,18 @@ int run(std::size_t documents) {
             miss[which] = std::min(miss[which], time(misses));
         }
     }
-    std::printf("%zu documents: hit %.1f ns (boost::unordered_flat_map %.1f, std::unordered_map "
-                "%.1f), miss %.1f ns (%.1f, %.1f)\n",
-                documents, hit[0] * 1e9, hit[1] * 1e9, hit[2] * 1e9, miss[0] * 1e9,
-                miss[1] * 1e9, miss[2] * 1e9);
+    std::printf(
+        "%zu documents: hit %.1f ns (boost::unordered_flat_map %.1f, std::unordered_map "
+        "%.1f), miss %.1f ns (%.1f, %.1f)\n",
+        documents, hit[0] * 1e9, hit[1] * 1e9, hit[2] * 1e9, miss[0] * 1e9, miss[1] * 1e9,
+        miss[2] * 1e9);
     bool met = meets("hit-over-boost", documents, hit[0] / hit[1], kHitOverBoost);
     met &= meets("miss-over-boost", documents, miss[0] / miss[1], kMissOverBoost);
     met &= meets("hit-over-std", documents, hit[0] / hit[2], kOverStd);
     met &= meets("miss-over-std", documents, miss[0] / miss[2], kOverStd);
     if (documents == kMemoryGoalSize) {
-        std::printf("dll.bytes-per-document.%zu %.1f goal<=%.0f%s\n", documents,
-                    bytes_per_document, kBytesPerDocument,
-                    bytes_per_document <= kBytesPerDocument ? "" : "  MISSED");
+        std::printf("dll.bytes-per-document.%zu %.1f goal<=%.0f%s\n", documents, bytes_per_document,
+                    kBytesPerDocument, bytes_per_document <= kBytesPerDocument ? "" : "  MISSED");
         met &= bytes_per_document <= kBytesPerDocument;
     } else {
         std::printf("dll.bytes-per-document.%zu %.1f (for reading)\n", documents,

@@ -20,9 +20,8 @@ namespace bench {
 template <class Value>
 using FloorAllocator = TALVOR::KELM::Ds::LargeTableAllocator<Value>;
 
-using AbslFloorMap =
-    absl::flat_hash_map<std::string, void*, FoldedHash, FoldedEqual,
-                        FloorAllocator<std::pair<const std::string, void*>>>;
+using AbslFloorMap = absl::flat_hash_map<std::string, void*, FoldedHash, FoldedEqual,
+                                         FloorAllocator<std::pair<const std::string, void*>>>;
 using BoostFloorMap =
     boost::unordered_flat_map<std::string, void*, FoldedHash, FoldedEqual,
                               FloorAllocator<std::pair<const std::string, void*>>>;

@@ -19,9 +19,8 @@ struct FoldedHash {
     using is_avalanching = void;
     std::size_t operator()(std::string_view name) const noexcept {
         namespace wh = TALVOR::KELM::Ds::WordHash;
-        return static_cast<std::size_t>(wh::hash(name.data(), name.size(), [](std::uint64_t word) {
-            return wh::foldedWord(word);
-        }));
+        return static_cast<std::size_t>(wh::hash(
+            name.data(), name.size(), [](std::uint64_t word) { return wh::foldedWord(word); }));
     }
 };
 

@@ -117,7 +117,7 @@ private:
 
 // The flat floors' figures, measured as "absl-KEY" and "boost-KEY", and the
 // floor of the goals, "floor-KEY", the faster of the two in each round.
-const char* const kFlatFloorKeys[] = {"hit",    "miss",   "insert",     "erase",
+const char* const kFlatFloorKeys[] = {"hit",    "miss",       "insert",     "erase",
                                       "rename", "varied-hit", "varied-miss"};
 
 // Seconds per look-up of each of `names`.
@@ -162,8 +162,8 @@ public:
         standing_bins_.resize(static_cast<std::size_t>(sets));
         std::vector<bool> taken(static_cast<std::size_t>(n / 10 + 1), false);
         std::size_t chosen = 0;
-        for (std::size_t i = 0; i < order.size() && chosen < static_cast<std::size_t>(sets * batch_);
-             ++i) {
+        for (std::size_t i = 0;
+             i < order.size() && chosen < static_cast<std::size_t>(sets * batch_); ++i) {
             const int index = order[i];
             if (taken[static_cast<std::size_t>(index / 10)])
                 continue;
@@ -582,7 +582,6 @@ void measureRegistryMemory(Samples& samples) {
     samples.add("memory/kept-after-clear", 0, static_cast<double>(cleared.bytes - before.bytes));
     samples.add("memory/ledger-tallies", 0, held);
     samples.add("memory/wrapped-bins", 0, wrapped);
-
 }
 
 void measureRegistry(Samples& samples) {
@@ -603,14 +602,15 @@ void measureRegistry(Samples& samples) {
             // documents leaves the machine settling for a while (the figure
             // measured first after it is slower, whichever it is).
             const bool reversed = round % 2 == 1;
-            auto inTurn = [&](std::initializer_list<std::pair<const char*, double (RegistryWorld::*)()>>
-                                  group) {
-                std::vector<std::pair<const char*, double (RegistryWorld::*)()>> order(group);
-                if (reversed)
-                    std::reverse(order.begin(), order.end());
-                for (const auto& [key, time] : order)
-                    add(key, (w.*time)());
-            };
+            auto inTurn =
+                [&](std::initializer_list<std::pair<const char*, double (RegistryWorld::*)()>>
+                        group) {
+                    std::vector<std::pair<const char*, double (RegistryWorld::*)()>> order(group);
+                    if (reversed)
+                        std::reverse(order.begin(), order.end());
+                    for (const auto& [key, time] : order)
+                        add(key, (w.*time)());
+                };
             // Changes run batch by batch in turns, so that an own share, a
             // difference of two figures, is not charged what the machine
             // did while only one of them ran. A library batch's own share
@@ -702,8 +702,9 @@ void measureRegistry(Samples& samples) {
             const std::string boost = figure(std::string("boost-") + key, n);
             const std::string floor = figure(std::string("floor-") + key, n);
             for (int round = 0; round < kRounds; ++round)
-                samples.add(floor, round,
-                            std::min(samples.roundMin(absl, round), samples.roundMin(boost, round)));
+                samples.add(
+                    floor, round,
+                    std::min(samples.roundMin(absl, round), samples.roundMin(boost, round)));
         }
     }
 }
@@ -750,10 +751,10 @@ std::vector<Ratio> registryRatios(bool with_host) {
         for (int n : kChangeGoalSizes) {
             all.push_back(over("registry." + op + ".own." + std::to_string(n),
                                figure(op + "-own", n), figure(change.floor, n), 3.0));
-            all.push_back({"registry." + op + ".own-by-replay." + std::to_string(n),
-                           ownShareOver(figure(op, n), figure(op + "-platform", n),
-                                        figure(change.floor, n)),
-                           0});
+            all.push_back(
+                {"registry." + op + ".own-by-replay." + std::to_string(n),
+                 ownShareOver(figure(op, n), figure(op + "-platform", n), figure(change.floor, n)),
+                 0});
         }
     }
     all.push_back(over("registry.walk-after-deletions." + std::to_string(kLarge),
@@ -769,13 +770,14 @@ std::vector<Ratio> registryRatios(bool with_host) {
             // A look-up grows no more than its floor does; a change within
             // half as much again.
             const bool lookUp = std::string(op.key) == "hit" || std::string(op.key) == "miss";
-            all.push_back(
-                {std::string("registry.") + op.key + suffix,
-                 [=](const Figure& f) {
-                     return (valueOf(f, copy, kLarge) / valueOf(f, copy, from)) /
-                            (f(figure(copy.floor, kLarge)) / f(figure(copy.floor, from)));
-                 },
-                 goal == 0 ? 0 : lookUp ? 1.0 : goal});
+            all.push_back({std::string("registry.") + op.key + suffix,
+                           [=](const Figure& f) {
+                               return (valueOf(f, copy, kLarge) / valueOf(f, copy, from)) /
+                                      (f(figure(copy.floor, kLarge)) / f(figure(copy.floor, from)));
+                           },
+                           goal == 0 ? 0
+                           : lookUp  ? 1.0
+                                     : goal});
         }
         all.push_back({std::string("registry.walk-after-deletions") + suffix,
                        growthOverFloor(figure("walk-after-deletions", kLarge),

@@ -33,7 +33,8 @@ public:
 
     explicit operator bool() const noexcept { return record_.made_in_place; }
     Database* get() noexcept {
-        return record_.made_in_place ? std::launder(reinterpret_cast<Database*>(storage_)) : nullptr;
+        return record_.made_in_place ? std::launder(reinterpret_cast<Database*>(storage_))
+                                     : nullptr;
     }
     const Database* get() const noexcept {
         return record_.made_in_place ? std::launder(reinterpret_cast<const Database*>(storage_))

@@ -46,7 +46,8 @@ using ReferenceMap = std::map<std::string, Reference, std::less<>>;
 // What most documents never use, made at its first write, so that the
 // record of a document that does not use it stays small.
 struct DocumentExtras {
-    std::unique_ptr<Variable[]> variables;  // the Variable::NameSize slots, made at their first write
+    std::unique_ptr<Variable[]>
+        variables;  // the Variable::NameSize slots, made at their first write
     std::map<std::string, Variable, std::less<>> named_variables;
     std::unique_ptr<std::deque<std::string>> transactions;  // made at the first entry
 };
@@ -116,15 +117,15 @@ public:
 
     // The document's two Databases live in its record, each with its own
     // record beside it (see wrapInRole()), so that they take no blocks.
-    EmbeddedDatabase buffer_db;  // wraps the buffer bin; also the active database
-    EmbeddedDatabase target_db;  // wraps the target bin
-    bool rebuilding = false;            // a rebuild of the references is under way
-    bool in_slot = false;               // made in an offered slot, not allocated
-    bool revivable_noted = false;       // among the documents with revivable entries
-    std::uint8_t flags = 0;             // bit N: Variable::Flag N is set
+    EmbeddedDatabase buffer_db;    // wraps the buffer bin; also the active database
+    EmbeddedDatabase target_db;    // wraps the target bin
+    bool rebuilding = false;       // a rebuild of the references is under way
+    bool in_slot = false;          // made in an offered slot, not allocated
+    bool revivable_noted = false;  // among the documents with revivable entries
+    std::uint8_t flags = 0;        // bit N: Variable::Flag N is set
     static_assert(Variable::FlagSize <= 8, "a document's flags are bits of a byte");
     DocumentImpl* next_revivable = nullptr;  // the next document noted so
-    KsObjDoc om_doc;                    // the object manager's record
+    KsObjDoc om_doc;                         // the object manager's record
     std::string name;
     LazyMap<ReferenceMap> referenced_bins;
     std::unique_ptr<DocumentExtras> extras;  // null until a variable or a log entry is written

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "DsLargeTable.h"
-#include "DsTagWindow.h"
 #include "DsTableSize.h"
+#include "DsTagWindow.h"
 #include "DsWordHash.h"
 
 namespace TALVOR {
@@ -51,10 +51,10 @@ inline bool sameFoldedName(const char* a, const char* b) noexcept {
 /// map holds one entry a key, where the registry lists equal names in order;
 /// its insert after an erase may rehash, where the registry's rename and
 /// delete must not allocate; and in the same run this index finds 6- to
-/// 24-byte names in 0.74 to 0.84 of its time from 10,000 documents on, and
-/// 12-byte ones in 0.96 of it at 1,000,000. It does not beat that map's
-/// misses of 12-byte names at 100 and 10,000 documents (1.16 to 1.21 of
-/// its time) nor its hits at 100,000 (1.4).
+/// 24-byte names in 0.73 to 0.88 of its time from 10,000 documents on, and
+/// 12-byte ones in 0.91 to 0.98 of it at 1,000,000. It does not beat that
+/// map's misses of 12-byte names at 100 and 10,000 documents (1.14 to 1.20
+/// of its time) nor its hits at 100,000 (1.3 to 1.9).
 class NameIndex {
 public:
     // Names up to this long are compared in the entry itself: a hit on one
@@ -170,12 +170,11 @@ inline NameIndex::Key NameIndex::keyOf(const char* name) noexcept {
     key.hash = WordHash::hash(
         name, key.length, [](std::uint64_t word) { return WordHash::foldedWord(word); },
         [&key](std::uint64_t word, std::size_t offset) {
-                                  if (offset < kInlineName)
-                                      WordHash::storeWord(word, key.folded + offset);
-                              });
+            if (offset < kInlineName)
+                WordHash::storeWord(word, key.folded + offset);
+        });
     return key;
 }
-
 
 inline Document* NameIndex::find(const Key& key, std::uint64_t* sequence) const noexcept {
     if (size_ == 0)

@@ -1,4 +1,5 @@
-// A window of an open-addressing table's tag bytes, scanned for one tag and for empty slots at once.
+// A window of an open-addressing table's tag bytes, scanned for one tag and for empty slots at
+// once.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +30,8 @@ struct Scan {
 };
 inline Scan scan(const std::uint8_t* tags, std::uint8_t tag) noexcept {
     const __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tags));
-    const int match = _mm_movemask_epi8(_mm_cmpeq_epi8(window, _mm_set1_epi8(static_cast<char>(tag))));
+    const int match =
+        _mm_movemask_epi8(_mm_cmpeq_epi8(window, _mm_set1_epi8(static_cast<char>(tag))));
     const int empty = _mm_movemask_epi8(_mm_cmpeq_epi8(window, _mm_setzero_si128()));
     return {static_cast<std::uint64_t>(static_cast<unsigned>(match)),
             static_cast<std::uint64_t>(static_cast<unsigned>(empty))};

@@ -1,4 +1,5 @@
-// A document's lazily made map of referenced bins: against a plain map, across the absent and the made states.
+// A document's lazily made map of referenced bins: against a plain map, across the absent and the
+// made states.
 #include <cstdint>
 #include <map>
 #include <random>
