@@ -16,10 +16,7 @@
 // Exits non-zero when a goal is missed: hit at most 1.0 and miss at most
 // 1.1 times Boost's map, both at most 0.6 times the standard one, and at
 // most 400 bytes a document at 500,000.
-#include <malloc.h>
-
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,10 +28,9 @@
 
 #include <boost/unordered/unordered_flat_map.hpp>
 
+#include "AllocCount.h"
 #include "DocumentSystem.h"
-#include "DsAllocHook.h"
 #include "FoldedKeys.h"
-#include "StandIn.h"
 
 namespace {
 
@@ -86,25 +82,6 @@ using BoostFloor =
     boost::unordered_flat_map<std::string, void*, bench::FoldedHash, bench::FoldedEqual>;
 using StdFloor = std::unordered_map<std::string, void*, bench::FoldedHash, bench::FoldedEqual>;
 
-// The library's heap bytes while counting, its own blocks only: a platform
-// call's allocations are the platform's.
-std::atomic<bool> g_counting{false};
-std::atomic<long long> g_bytes{0};
-bool counted() {
-    return g_counting.load(std::memory_order_relaxed) && StandIn::platformDepth() == 0;
-}
-void* allocate(std::size_t size) {
-    void* memory = std::malloc(size ? size : 1);
-    if (memory && counted())
-        g_bytes += static_cast<long long>(_msize(memory));
-    return memory;
-}
-void release(void* memory) {
-    if (memory && counted())
-        g_bytes -= static_cast<long long>(_msize(memory));
-    std::free(memory);
-}
-
 // Memory has its goal at this size (other sizes print it for reading).
 constexpr std::size_t kMemoryGoalSize = 500000;
 constexpr double kBytesPerDocument = 400;
@@ -131,8 +108,8 @@ int run(std::size_t documents) {
     std_floor.reserve(documents);
     for (std::size_t i = 0; i < documents; ++i)
         names.push_back(nameFor(i, random));
-    g_bytes = 0;
-    g_counting = true;
+    const long long bytes_before = bench::heapUse().bytes;
+    bench::countAllocations(true);
     for (std::size_t i = 0; i < documents; ++i) {
         if (!system->createDocument(names[i].c_str())) {
             std::fprintf(stderr, "DllLookupBench: createDocument(%s) failed at %zu\n",
@@ -140,8 +117,9 @@ int run(std::size_t documents) {
             return 1;
         }
     }
-    g_counting = false;
-    const double bytes_per_document = static_cast<double>(g_bytes) / static_cast<double>(documents);
+    bench::countAllocations(false);
+    const double bytes_per_document =
+        static_cast<double>(bench::heapUse().bytes - bytes_before) / static_cast<double>(documents);
     // Filled apart from the documents, so that its nodes lie together as
     // they would in a program that only keeps the map.
     for (const std::string& name : names)
@@ -210,7 +188,7 @@ int run(std::size_t documents) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    DsAllocHookSet(&allocate, &release);
+    bench::installAllocationCounter();
     ds::System::instance()->init();
     std::vector<std::size_t> sizes;
     for (int i = 1; i < argc; ++i)

@@ -131,6 +131,26 @@ double timeLookups(const std::vector<Text>& names, LookUp lookUp) {
     return watch.seconds() / static_cast<double>(names.size());
 }
 
+// Seconds per find of each of `names` in `floor`.
+template <class Floor, class Text>
+double timeFloorFinds(Floor& floor, const std::vector<Text>& names) {
+    return timeLookups(
+        names, [&](const Text& name) { benchmark::DoNotOptimize(floor.find(name.data())); });
+}
+
+// Runs `group`'s timings of `world` in order, or in the reverse order when
+// `reversed`, and passes each figure with its key to `add`.
+template <class World, class Add>
+void timeInOrder(World& world,
+                 std::initializer_list<std::pair<const char*, double (World::*)()>> group,
+                 bool reversed, Add add) {
+    std::vector<std::pair<const char*, double (World::*)()>> order(group);
+    if (reversed)
+        std::reverse(order.begin(), order.end());
+    for (const auto& [key, time] : order)
+        add(key, (world.*time)());
+}
+
 // --- a registry of N documents ---------------------------------------------------
 
 class RegistryWorld {
@@ -204,12 +224,12 @@ public:
             benchmark::DoNotOptimize(system_->document(name.data()));
         });
     }
-    double timeAbslHit() { return timeFloor(floor_.absl(), hits_); }
-    double timeAbslMiss() { return timeFloor(floor_.absl(), misses_); }
-    double timeBoostHit() { return timeFloor(floor_.boost(), hits_); }
-    double timeBoostMiss() { return timeFloor(floor_.boost(), misses_); }
-    double timeChainedHit() { return timeFloor(floor_.chained(), hits_); }
-    double timeChainedMiss() { return timeFloor(floor_.chained(), misses_); }
+    double timeAbslHit() { return timeFloorFinds(floor_.absl(), hits_); }
+    double timeAbslMiss() { return timeFloorFinds(floor_.absl(), misses_); }
+    double timeBoostHit() { return timeFloorFinds(floor_.boost(), hits_); }
+    double timeBoostMiss() { return timeFloorFinds(floor_.boost(), misses_); }
+    double timeChainedHit() { return timeFloorFinds(floor_.chained(), hits_); }
+    double timeChainedMiss() { return timeFloorFinds(floor_.chained(), misses_); }
 
     // A batch of each change: `operate` is timed, `before`, `restore` and
     // `after` around it are not, and leave the registry as it was.
@@ -391,12 +411,6 @@ private:
         for (const NameText& name : names)
             floor.erase(name.data());
     }
-    template <class Floor>
-    double timeFloor(Floor& floor, const std::vector<NameText>& names) {
-        return timeLookups(names, [&](const NameText& name) {
-            benchmark::DoNotOptimize(floor.find(name.data()));
-        });
-    }
 
     ds::System* system_;
     int n_;
@@ -470,23 +484,17 @@ public:
     }
     double timeHit() { return timeLibrary(hits_); }
     double timeMiss() { return timeLibrary(misses_); }
-    double timeAbslHit() { return timeFloor(floor_.absl(), hits_); }
-    double timeAbslMiss() { return timeFloor(floor_.absl(), misses_); }
-    double timeBoostHit() { return timeFloor(floor_.boost(), hits_); }
-    double timeBoostMiss() { return timeFloor(floor_.boost(), misses_); }
-    double timeChainedHit() { return timeFloor(floor_.chained(), hits_); }
-    double timeChainedMiss() { return timeFloor(floor_.chained(), misses_); }
+    double timeAbslHit() { return timeFloorFinds(floor_.absl(), hits_); }
+    double timeAbslMiss() { return timeFloorFinds(floor_.absl(), misses_); }
+    double timeBoostHit() { return timeFloorFinds(floor_.boost(), hits_); }
+    double timeBoostMiss() { return timeFloorFinds(floor_.boost(), misses_); }
+    double timeChainedHit() { return timeFloorFinds(floor_.chained(), hits_); }
+    double timeChainedMiss() { return timeFloorFinds(floor_.chained(), misses_); }
 
 private:
     double timeLibrary(const std::vector<LongNameText>& names) {
         return timeLookups(names, [&](const LongNameText& name) {
             benchmark::DoNotOptimize(system_->document(name.data()));
-        });
-    }
-    template <class Floor>
-    static double timeFloor(Floor& floor, const std::vector<LongNameText>& names) {
-        return timeLookups(names, [&](const LongNameText& name) {
-            benchmark::DoNotOptimize(floor.find(name.data()));
         });
     }
 
@@ -602,15 +610,6 @@ void measureRegistry(Samples& samples) {
             // documents leaves the machine settling for a while (the figure
             // measured first after it is slower, whichever it is).
             const bool reversed = round % 2 == 1;
-            auto inTurn =
-                [&](std::initializer_list<std::pair<const char*, double (RegistryWorld::*)()>>
-                        group) {
-                    std::vector<std::pair<const char*, double (RegistryWorld::*)()>> order(group);
-                    if (reversed)
-                        std::reverse(order.begin(), order.end());
-                    for (const auto& [key, time] : order)
-                        add(key, (w.*time)());
-                };
             // Changes run batch by batch in turns, so that an own share, a
             // difference of two figures, is not charged what the machine
             // did while only one of them ran. A library batch's own share
@@ -644,14 +643,18 @@ void measureRegistry(Samples& samples) {
             Floors& floors = w.floors();
             w.warm(w.floorInsert(floors.absl()));
             w.warm(w.floorInsert(floors.boost()));
-            inTurn({{"absl-hit", &RegistryWorld::timeAbslHit},
-                    {"hit", &RegistryWorld::timeHit},
-                    {"boost-hit", &RegistryWorld::timeBoostHit},
-                    {"chained-hit", &RegistryWorld::timeChainedHit}});
-            inTurn({{"absl-miss", &RegistryWorld::timeAbslMiss},
-                    {"miss", &RegistryWorld::timeMiss},
-                    {"boost-miss", &RegistryWorld::timeBoostMiss},
-                    {"chained-miss", &RegistryWorld::timeChainedMiss}});
+            timeInOrder(w,
+                        {{"absl-hit", &RegistryWorld::timeAbslHit},
+                         {"hit", &RegistryWorld::timeHit},
+                         {"boost-hit", &RegistryWorld::timeBoostHit},
+                         {"chained-hit", &RegistryWorld::timeChainedHit}},
+                        reversed, add);
+            timeInOrder(w,
+                        {{"absl-miss", &RegistryWorld::timeAbslMiss},
+                         {"miss", &RegistryWorld::timeMiss},
+                         {"boost-miss", &RegistryWorld::timeBoostMiss},
+                         {"chained-miss", &RegistryWorld::timeChainedMiss}},
+                        reversed, add);
             batchesInTurn({{"absl-insert", w.floorInsert(floors.absl())},
                            {"create", w.create()},
                            {"boost-insert", w.floorInsert(floors.boost())},
@@ -674,24 +677,18 @@ void measureRegistry(Samples& samples) {
             // The same look-ups over names of 6 to 24 bytes.
             VariedNamesWorld& v = *varied[s];
             v.fill();
-            auto variedInTurn =
-                [&](std::initializer_list<std::pair<const char*, double (VariedNamesWorld::*)()>>
-                        group) {
-                    std::vector<std::pair<const char*, double (VariedNamesWorld::*)()>> order(
-                        group);
-                    if (reversed)
-                        std::reverse(order.begin(), order.end());
-                    for (const auto& [key, time] : order)
-                        add(key, (v.*time)());
-                };
-            variedInTurn({{"absl-varied-hit", &VariedNamesWorld::timeAbslHit},
-                          {"varied-hit", &VariedNamesWorld::timeHit},
-                          {"boost-varied-hit", &VariedNamesWorld::timeBoostHit},
-                          {"varied-chained-hit", &VariedNamesWorld::timeChainedHit}});
-            variedInTurn({{"absl-varied-miss", &VariedNamesWorld::timeAbslMiss},
-                          {"varied-miss", &VariedNamesWorld::timeMiss},
-                          {"boost-varied-miss", &VariedNamesWorld::timeBoostMiss},
-                          {"varied-chained-miss", &VariedNamesWorld::timeChainedMiss}});
+            timeInOrder(v,
+                        {{"absl-varied-hit", &VariedNamesWorld::timeAbslHit},
+                         {"varied-hit", &VariedNamesWorld::timeHit},
+                         {"boost-varied-hit", &VariedNamesWorld::timeBoostHit},
+                         {"varied-chained-hit", &VariedNamesWorld::timeChainedHit}},
+                        reversed, add);
+            timeInOrder(v,
+                        {{"absl-varied-miss", &VariedNamesWorld::timeAbslMiss},
+                         {"varied-miss", &VariedNamesWorld::timeMiss},
+                         {"boost-varied-miss", &VariedNamesWorld::timeBoostMiss},
+                         {"varied-chained-miss", &VariedNamesWorld::timeChainedMiss}},
+                        reversed, add);
             v.clear();
         }
     }

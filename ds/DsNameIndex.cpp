@@ -131,13 +131,13 @@ void NameIndex::prefetch(const Key& key) const noexcept {
         prefetchForWrite(&entries_[home(static_cast<std::uint32_t>(key.hash >> 32))]);
 }
 
-std::size_t NameIndex::locateFirst(const Key& key, std::size_t start,
-                                   TagWindow::Scan window) const noexcept {
+std::size_t NameIndex::locateFrom(const Key& key, const Document* doc, std::size_t start,
+                                  TagWindow::Scan window) const noexcept {
     const std::uint8_t tag = tagOf(key.hash);
     for (;;) {
         for (std::uint64_t match = before(window.match, window.empty); match; match &= match - 1) {
             const std::size_t slot = slotAfter(start, firstSlot(match));
-            if (matches(entries_[slot], key))
+            if ((!doc || entries_[slot].document == doc) && matches(entries_[slot], key))
                 return slot;
         }
         if (window.empty)
@@ -150,25 +150,13 @@ std::size_t NameIndex::locateFirst(const Key& key, std::size_t start,
 std::size_t NameIndex::locate(const Key& key, const Document* doc) const noexcept {
     if (size_ == 0)
         return capacity_;
-    const std::uint8_t tag = tagOf(key.hash);
-    std::size_t start = home(static_cast<std::uint32_t>(key.hash >> 32));
-    // The entry a hit most likely holds comes in while the tags do, rather
-    // than after them: both its cache lines, where it straddles two.
+    const std::size_t start = home(static_cast<std::uint32_t>(key.hash >> 32));
+    // The entry being removed or asked for most likely sits at home: it
+    // comes in while the tags do, both its cache lines where it straddles two.
     const char* const likely = reinterpret_cast<const char*>(&entries_[start]);
     prefetchForRead(likely);
     prefetchForRead(likely + sizeof(Entry) - 1);
-    for (;;) {
-        const TagWindow::Scan window = scan(tags_ + start, tag);
-        const std::uint64_t empty = window.empty;
-        for (std::uint64_t match = before(window.match, empty); match; match &= match - 1) {
-            const std::size_t slot = slotAfter(start, firstSlot(match));
-            if ((!doc || entries_[slot].document == doc) && matches(entries_[slot], key))
-                return slot;
-        }
-        if (empty)
-            return capacity_;
-        start = slotAfter(start, kGroup);
-    }
+    return locateFrom(key, doc, start, scan(tags_ + start, tagOf(key.hash)));
 }
 
 std::uint64_t NameIndex::sequenceOf(const Key& key, const Document* doc) const noexcept {

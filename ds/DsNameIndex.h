@@ -127,10 +127,11 @@ private:
     // short, else its text.
     static bool bears(const Entry& entry, std::uint32_t hash_high, std::size_t length,
                       const char* bytes) noexcept;
-    // The slot of the first listed entry for `key` from the probe's first
-    // window on, or capacity_; `first` is that window's scan.
-    std::size_t locateFirst(const Key& key, std::size_t start,
-                            TagWindow::Scan first) const noexcept;
+    // The probe of `key` from its first window on, `first` being that
+    // window's scan: the slot of `doc`'s entry (of the first listed when
+    // `doc` is null), or capacity_ when there is none.
+    std::size_t locateFrom(const Key& key, const Document* doc, std::size_t start,
+                           TagWindow::Scan first) const noexcept;
     std::size_t home(std::uint32_t hash_high) const noexcept {
         return TableSize::slotOf(hash_high, capacity_);
     }
@@ -186,7 +187,7 @@ inline Document* NameIndex::find(const Key& key, std::uint64_t* sequence) const 
     const TagWindow::Scan first = TagWindow::scan(tags_ + start, tagOf(key.hash));
     if (first.empty && !TagWindow::before(first.match, first.empty))
         return nullptr;
-    const std::size_t slot = locateFirst(key, start, first);
+    const std::size_t slot = locateFrom(key, nullptr, start, first);
     if (slot == capacity_)
         return nullptr;
     if (sequence)
