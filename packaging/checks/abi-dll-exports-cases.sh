@@ -9,28 +9,13 @@ set -eu
 src=$1 dll=$2 added_dll=$3 objdump=$4 work=$5
 here=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "abi (dll cases): $*" >&2; exit 1; }
-header=include/DocumentSystem/DocumentSystem.h
 exports=abi/${dll##*/}.exports
-version=$(awk '/^#define DS_VERSION_(MAJOR|MINOR|PATCH) [0-9]+$/ { part[$2] = $3 }
-    END { print part["DS_VERSION_MAJOR"] "." part["DS_VERSION_MINOR"] "." part["DS_VERSION_PATCH"] }' "$src/$header")
-major=${version%%.*} minor=${version#*.}
-minor=${minor%%.*}
-raised=$major.$((minor + 1)).0
-released=_ZN6TALVOR4KELM2Ds14libraryVersionEv
-
-rm -rf "$work"
-mkdir -p "$work/released/abi" "$work/released/include/DocumentSystem"
-cp "$src/$header" "$work/released/$header"
-cp "$src/$exports" "$work/released/$exports"
+# shellcheck source=packaging/checks/abi-cases-common.sh
+. "$here/abi-cases-common.sh"
 symbols=abi/libDocumentSystem.so.$major.symbols
-cp "$src/$symbols" "$work/released/$symbols"
-git -C "$work/released" init -q
-git -C "$work/released" add .
-git -C "$work/released" -c user.name=check -c user.email=check@example.invalid commit -q -m "Release $version"
 
-repo=
-fresh() { repo=$work/$1; cp -R "$work/released" "$repo"; }
-commit() { git -C "$repo" add . && git -C "$repo" -c user.name=check -c user.email=check@example.invalid commit -q -m "$1"; }
+release "$exports" "$symbols"
+
 # record DLL VERSION: records the DLL's exports as the README says, and
 # its new functions in the symbols file with VERSION (on Linux,
 # abi-symbols.sh --update would).
@@ -41,25 +26,12 @@ record() {
         grep -q "^ $symbol@Base " "$repo/$symbols" || printf ' %s@Base %s\n' "$symbol" "$2" >>"$repo/$symbols"
     done
 }
-bump() { sed -i "s/^#define DS_VERSION_MINOR $minor\$/#define DS_VERSION_MINOR $((minor + 1))/" "$repo/$header"; }
-failures=0
-# expect NAME DLL VERSION pass|REASON
+# expect NAME DLL VERSION pass|REASON: abi-dll-exports.sh passes, or fails with REASON in its message.
 expect() {
     cp "$2" "$work/${dll##*/}"
-    if sh "$here/abi-dll-exports.sh" "$repo" "$work/${dll##*/}" "$objdump" "$3" >"$work/$1.log" 2>&1; then
-        outcome=pass
-    else
-        outcome=fail
-    fi
-    if [ "$4" = pass ]; then
-        [ "$outcome" = pass ] && { echo "ok   $1: passes"; return 0; }
-    elif [ "$outcome" = fail ] && grep -qF -- "$4" "$work/$1.log"; then
-        echo "ok   $1: fails: $4"
-        return 0
-    fi
-    echo "FAIL $1: expected ${4}; got:" >&2
-    cat "$work/$1.log" >&2
-    failures=$((failures + 1))
+    status=0
+    sh "$here/abi-dll-exports.sh" "$repo" "$work/${dll##*/}" "$objdump" "$3" >"$work/$1.log" 2>&1 || status=$?
+    judge "$1" "$status" "$4"
 }
 
 fresh released-as-is

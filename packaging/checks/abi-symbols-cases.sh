@@ -11,50 +11,24 @@ set -eu
 src=$1 lib=$2 added_lib=$3 package=$4 work=$5
 here=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "abi (symbols cases): $*" >&2; exit 1; }
-header=include/DocumentSystem/DocumentSystem.h
 soname=$(objdump -p "$lib" | awk '$1 == "SONAME" { print $2 }') || fail "objdump could not read $lib"
 symbols=abi/$soname.symbols
-version=$(awk '/^#define DS_VERSION_(MAJOR|MINOR|PATCH) [0-9]+$/ { part[$2] = $3 }
-    END { print part["DS_VERSION_MAJOR"] "." part["DS_VERSION_MINOR"] "." part["DS_VERSION_PATCH"] }' "$src/$header")
-major=${version%%.*} minor=${version#*.}
-minor=${minor%%.*}
-raised=$major.$((minor + 1)).0
+# shellcheck source=packaging/checks/abi-cases-common.sh
+. "$here/abi-cases-common.sh"
 added=_ZN6TALVOR4KELM2Ds13abiCheckAddedEv
 later=_ZN6TALVOR4KELM2Ds18abiCheckAddedLaterEv
-# A symbol of the released version.
-released=_ZN6TALVOR4KELM2Ds14libraryVersionEv
 
-rm -rf "$work"
-mkdir -p "$work/released/abi" "$work/released/include/DocumentSystem"
-cp "$src/$header" "$work/released/$header"
-cp "$src/$symbols" "$work/released/$symbols"
-git -C "$work/released" init -q
-git -C "$work/released" add .
-git -C "$work/released" -c user.name=check -c user.email=check@example.invalid commit -q -m "Release $version"
+release "$symbols"
 
-repo=
-# fresh NAME: a copy of the released repository, in $repo.
-fresh() { repo=$work/$1; cp -R "$work/released" "$repo"; }
-commit() { git -C "$repo" add . && git -C "$repo" -c user.name=check -c user.email=check@example.invalid commit -q -m "$1"; }
 # record LIBRARY VERSION: records the library's symbols as the README says.
 record() { sh "$here/abi-symbols.sh" "$repo" "$1" "$package" "$2" --update >/dev/null; }
-# bump: the header's minor version raised.
-bump() { sed -i "s/^#define DS_VERSION_MINOR $minor\$/#define DS_VERSION_MINOR $((minor + 1))/" "$repo/$header"; }
 # drop SYMBOL: the symbol's line left out of the file.
 drop() { sed -i "/^ $1@Base /d" "$repo/$symbols"; }
-failures=0
 # expect NAME LIBRARY VERSION pass|REASON: abi-symbols.sh passes, or fails with REASON in its message.
 expect() {
-    if sh "$here/abi-symbols.sh" "$repo" "$2" "$package" "$3" >"$work/$1.log" 2>&1; then outcome=pass; else outcome=fail; fi
-    if [ "$4" = pass ]; then
-        [ "$outcome" = pass ] && { echo "ok   $1: passes"; return 0; }
-    elif [ "$outcome" = fail ] && grep -qF -- "$4" "$work/$1.log"; then
-        echo "ok   $1: fails: $4"
-        return 0
-    fi
-    echo "FAIL $1: expected ${4}; got:" >&2
-    cat "$work/$1.log" >&2
-    failures=$((failures + 1))
+    status=0
+    sh "$here/abi-symbols.sh" "$repo" "$2" "$package" "$3" >"$work/$1.log" 2>&1 || status=$?
+    judge "$1" "$status" "$4"
 }
 
 fresh released-as-is
