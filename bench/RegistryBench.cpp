@@ -536,10 +536,6 @@ std::function<double(const Figure&)> ownShareOver(const std::string& whole,
     return [=](const Figure& f) { return (f(whole) - f(platform)) / f(floor); };
 }
 
-double valueOf(const Figure& f, const Operation& op, int n) {
-    return f(figure(op.key, n));
-}
-
 // The host script: N creates, then clear.
 std::string writeScript(int documents) {
     char path[64];
@@ -762,16 +758,12 @@ std::vector<Ratio> registryRatios(bool with_host) {
          {std::tuple<int, double, const char*>{kGrowthBase, 1.5, ".growth"},
           std::tuple<int, double, const char*>{kSmall, 0, ".growth-from-100"}}) {
         for (const Operation& op : kOperations) {
-            const Operation copy = op;
-            const int from = base;
             // A look-up grows no more than its floor does; a change within
             // half as much again.
             const bool lookUp = std::string(op.key) == "hit" || std::string(op.key) == "miss";
             all.push_back({std::string("registry.") + op.key + suffix,
-                           [=](const Figure& f) {
-                               return (valueOf(f, copy, kLarge) / valueOf(f, copy, from)) /
-                                      (f(figure(copy.floor, kLarge)) / f(figure(copy.floor, from)));
-                           },
+                           growthOverFloor(figure(op.key, kLarge), figure(op.key, base),
+                                           figure(op.floor, kLarge), figure(op.floor, base)),
                            goal == 0 ? 0
                            : lookUp  ? 1.0
                                      : goal});
@@ -846,7 +838,7 @@ bool writeRegistryTable(const char* path, const Samples& samples) {
     for (int n : kSizes) {
         std::fprintf(out, "%d", n);
         for (const Operation& op : kOperations)
-            std::fprintf(out, "\t%.3f", valueOf(f, op, n) * 1e9);
+            std::fprintf(out, "\t%.3f", f(figure(op.key, n)) * 1e9);
         for (const Operation& op : kFloors)
             std::fprintf(out, "\t%.3f", f(figure(op.key, n)) * 1e9);
         std::fprintf(out, "\n");
