@@ -200,9 +200,11 @@ public:
     int size() const { return n_; }
     int batch() const { return batch_; }
 
-    // Lists the N documents afresh; untimed.
+    // Lists the N documents afresh; untimed. The stand-in plays a lean
+    // object manager, so that a change's time is mostly the library's.
     void fill() {
         StandIn::reset();
+        StandIn::setLean(true);
         forgetStanding();
         system_->init();
         for (const NameText& name : listed_)
@@ -474,6 +476,7 @@ public:
     int size() const { return n_; }
     void fill() {
         StandIn::reset();
+        StandIn::setLean(true);
         system_->init();
         for (const LongNameText& name : listed_)
             system_->createDocument(name.data());

@@ -30,6 +30,9 @@ struct Call {
 KELM_CORE_API void setJournal(bool on);
 /// Whether calls are being recorded.
 KELM_CORE_API bool journalOn();
+/// Whether record() keeps or passes on calls: the journal is on or a sink
+/// is set. The platform functions build a call's text only then.
+KELM_CORE_API bool recording() noexcept;
 /// Records one call when the journal is on; never throws.
 KELM_CORE_API void record(const char* function, const std::string& text = std::string());
 /// The calls recorded since the journal was last cleared, in order.
@@ -210,5 +213,11 @@ KELM_OM_API void setNewBinFails(bool on);
 /// isSession reports, and the record's, unless records are opaque). Off
 /// after reset.
 KELM_OM_API void setCreatedRolesSwapped(bool on);
+/// For benchmarks: while on, every freed bin record is kept and handed to
+/// the next bin made, last freed first (as with address reuse), and no
+/// unmapped names are kept, so that once warm the object manager's calls
+/// allocate nothing and cost little beside the library's own work. Record
+/// the journal only while it is off. Off after reset.
+KELM_OM_API void setLean(bool on);
 
 }  // namespace StandIn

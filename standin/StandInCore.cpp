@@ -89,6 +89,10 @@ void setJournal(bool on) {
 bool journalOn() {
     return core().journal_on;
 }
+bool recording() noexcept {
+    const CoreState& s = core();
+    return s.journal_on || s.sink;
+}
 
 void record(const char* function, const std::string& text) {
     CoreState& s = core();
@@ -315,7 +319,8 @@ int KELM_CDECL KrErrEnable(void) {
 
 char* KELM_CDECL KrStrCpy(char* dest, const char* src, int size) {
     const StandIn::PlatformCall call;
-    StandIn::record("KrStrCpy", src ? src : "");
+    if (StandIn::recording())
+        StandIn::record("KrStrCpy", src ? src : "");
     if (!src)
         src = "";
     const std::size_t length = std::strlen(src);
@@ -330,7 +335,8 @@ char* KELM_CDECL KrStrCpy(char* dest, const char* src, int size) {
 
 const char* KELM_CDECL KrStrrchr(const char* text, int ch) {
     const StandIn::PlatformCall call;
-    StandIn::record("KrStrrchr", text ? text : "");
+    if (StandIn::recording())
+        StandIn::record("KrStrrchr", text ? text : "");
     if (text && StandInFaults::on(StandInFaults::Fault::StrrchrFirst))
         return std::strchr(text, ch);
     return text ? std::strrchr(text, ch) : nullptr;
@@ -338,7 +344,8 @@ const char* KELM_CDECL KrStrrchr(const char* text, int ch) {
 
 int KELM_CDECL KrPathDir(const char* path, char* dir, int size) {
     const StandIn::PlatformCall call;
-    StandIn::record("KrPathDir", path ? path : "");
+    if (StandIn::recording())
+        StandIn::record("KrPathDir", path ? path : "");
     const char* sep = lastBackslash(path);
     if (!sep) {
         boundedCopy(dir, "", 0, size);
@@ -352,7 +359,8 @@ int KELM_CDECL KrPathDir(const char* path, char* dir, int size) {
 
 int KELM_CDECL KrPathName(const char* path, int size, char* name) {
     const StandIn::PlatformCall call;
-    StandIn::record("KrPathName", path ? path : "");
+    if (StandIn::recording())
+        StandIn::record("KrPathName", path ? path : "");
     if (!path)
         path = "";
     const char* sep = lastBackslash(path);
@@ -364,7 +372,8 @@ int KELM_CDECL KrPathName(const char* path, int size, char* name) {
 
 int KELM_CDECL DmPathAdd(const char* dir) {
     const StandIn::PlatformCall call;
-    StandIn::record("DmPathAdd", dir ? dir : "");
+    if (StandIn::recording())
+        StandIn::record("DmPathAdd", dir ? dir : "");
     CoreState& s = core();
     if (s.path_add_result != 0 || !dir)
         return s.path_add_result != 0 ? s.path_add_result : 1;
@@ -379,7 +388,8 @@ int KELM_CDECL DmPathAdd(const char* dir) {
 
 int KELM_CDECL DmPathDel(const char* dir) {
     const StandIn::PlatformCall call;
-    StandIn::record("DmPathDel", dir ? dir : "");
+    if (StandIn::recording())
+        StandIn::record("DmPathDel", dir ? dir : "");
     CoreState& s = core();
     if (!dir)
         return 1;

@@ -116,7 +116,7 @@ bool on(Fault fault) {
 
 bool storedByEnvironment(const char* name) {
     static const std::set<std::string> names = namesOf("DS_STANDIN_STORED");
-    return name && names.count(name) != 0;
+    return name && !names.empty() && names.count(name) != 0;
 }
 
 const std::set<std::string>& storedSessionsByEnvironment() {

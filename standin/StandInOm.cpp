@@ -11,8 +11,11 @@
 #include <set>
 #include <string_view>
 
+#include <boost/unordered/unordered_flat_set.hpp>
+
 #include "StandIn.h"
 #include "StandInFaults.h"
+#include "StandInNameTable.h"
 
 extern "C" {
 KsObjDoc* KgOm = nullptr;
@@ -41,13 +44,15 @@ struct RootResult {
     int flag;
 };
 
+using Table = StandIn::Detail::NameTable<Bin*>;
+
 struct OmState {
-    std::map<std::string, Bin*, std::less<>> table;  // mapped bins by name
-    std::set<Bin*> detached;            // removed from the table, still valid
-    std::set<std::string> stored;       // bins OmBinLocate can find
-    std::vector<std::string> unmapped;  // the most recent names, oldest first
-    std::map<std::string, int> modified;
-    std::map<std::string, RootResult> root_modified;
+    Table table;                                    // mapped bins by name
+    boost::unordered_flat_set<Bin*> detached;       // removed from the table, still valid
+    std::set<std::string, std::less<>> stored;      // bins OmBinLocate can find
+    std::vector<std::string> unmapped;              // the most recent names, oldest first
+    std::map<std::string, int, std::less<>> modified;
+    std::map<std::string, RootResult, std::less<>> root_modified;
     int targ_idx = 1;
     int ignore_bad_bin = 0;
     int xnl_deletes = 0;
@@ -56,11 +61,11 @@ struct OmState {
     StandIn::Contract settings = StandIn::startContract();
     std::vector<std::unique_ptr<Bin>> free_records;  // freed, for reuse; last freed last
     std::uint32_t noise = 0x9e3779b9u;                // the opaque bytes' generator
+    bool lean = false;                                // see StandIn::setLean
 };
 
-using Table = std::map<std::string, Bin*, std::less<>>;
-
-// How many freed records are kept for reuse; older ones are freed.
+// How many freed records are kept for reuse; older ones are freed (all are
+// kept in lean mode).
 constexpr std::size_t kFreeRecordsKept = 64;
 
 // How many names unmapped() keeps: a long-running process unmaps bins
@@ -113,16 +118,12 @@ bool plainSessionNames() {
     return om().settings.plain_session_names;
 }
 
-bool hasSessionPrefix(const char* text) {
-    return std::strncmp(text, kSessionPrefix, kPrefixLength) == 0;
-}
-
 // Whether a bin of that name, mapped or located, is a session bin.
-bool isSessionName(const std::string& name) {
+bool isSessionName(std::string_view name) {
     if (!plainSessionNames())
-        return hasSessionPrefix(name.c_str());
+        return name.substr(0, kPrefixLength) == kSessionPrefix;
     return name.size() >= kSuffixLength &&
-           name.compare(name.size() - kSuffixLength, kSuffixLength, kSessionSuffix) == 0;
+           name.substr(name.size() - kSuffixLength) == kSessionSuffix;
 }
 
 // Writes the session file path of a document, which is also its session
@@ -211,13 +212,24 @@ const char* nameOf(const KsObjBin* bin) {
 }
 
 // The name of the backup bin of a bin of that name, before the 255-byte cut.
-std::string backupOf(const char* binName) {
-    return std::string(binName) + om().settings.backup_suffix;
+// One text serves every call, so that its room, once grown, is reused.
+const std::string& backupOf(const char* binName) {
+    static std::string backup;
+    backup.assign(binName);
+    backup += om().settings.backup_suffix;
+    return backup;
+}
+
+// Copies `prefix` and then `name` into `dest`, cut to `size` with a NUL.
+void copyJoined(char* dest, const char* prefix, const char* name, int size) {
+    copyText(dest, prefix, size);
+    const int used = static_cast<int>(std::strlen(dest));
+    copyText(dest + used, name, size - used);
 }
 
 // Whether freed records are kept and handed out again.
 bool reusesRecords() {
-    return om().settings.reuse_addresses ||
+    return om().settings.reuse_addresses || om().lean ||
            StandInFaults::on(StandInFaults::Fault::ReuseKeepsCount);
 }
 
@@ -242,15 +254,16 @@ std::string_view tableKeyOf(const char* name) {
 
 // Makes a fresh record (map_count 0) and enters it in the table, or returns
 // the bin in memory of that name; null when memory runs out.
-Bin* newBin(const std::string& name) noexcept {
+Bin* newBin(const char* name) noexcept {
     Table& table = om().table;
-    const std::string_view key = tableKeyOf(name.c_str());
+    const std::string_view key = tableKeyOf(name);
     auto existing = table.find(key);
     if (existing != table.end())
         return existing->second;
-    Table::iterator slot = table.end();
+    bool entered = false;
     try {
-        slot = table.emplace(std::string(key), nullptr).first;
+        Bin*& slot = table[key];
+        entered = true;
         auto bin = freshRecord();
         const std::int32_t previousCount = bin->map_count;
         std::memset(static_cast<KsObjBin*>(bin.get()), 0, sizeof(KsObjBin));
@@ -258,19 +271,19 @@ Bin* newBin(const std::string& name) noexcept {
             bin->map_count = previousCount;
         if (StandInFaults::on(StandInFaults::Fault::CreatedCountOne))
             bin->map_count = 1;
-        copyText(bin->name, name.c_str(), KELM_NAME_SIZE);
-        copyText(bin->made_as, name.c_str(), KELM_NAME_SIZE);
+        copyText(bin->name, name, KELM_NAME_SIZE);
+        copyText(bin->made_as, name, KELM_NAME_SIZE);
         bin->file_open = true;
         markSession(bin.get(), isSessionName(bin->name));
-        copyText(bin->source_path, ("D:\\store\\" + name).c_str(), KELM_NAME_SIZE);
-        copyText(bin->buffer_path, ("D:\\work\\" + name).c_str(), KELM_NAME_SIZE);
-        copyText(bin->reopen_path, ("D:\\reopen\\" + name).c_str(), KELM_NAME_SIZE);
+        copyJoined(bin->source_path, "D:\\store\\", name, KELM_NAME_SIZE);
+        copyJoined(bin->buffer_path, "D:\\work\\", name, KELM_NAME_SIZE);
+        copyJoined(bin->reopen_path, "D:\\reopen\\", name, KELM_NAME_SIZE);
         bin->serial = ++g_last_serial;
-        slot->second = bin.release();
-        return slot->second;
+        slot = bin.release();
+        return slot;
     } catch (...) {
-        if (slot != table.end())
-            table.erase(slot);  // no record came of it
+        if (entered)
+            table.erase(table.find(key));  // no record came of it
         return nullptr;
     }
 }
@@ -287,19 +300,26 @@ Bin* lookup(const char* name) {
     return it == om().table.end() ? nullptr : it->second;
 }
 
-// The first bin whose name is `name` ignoring letter case: OmBinPtr broken.
+// The bin whose name, first in byte order, is `name` ignoring letter case:
+// OmBinPtr broken.
 Bin* lookupFolded(const char* name) {
     const std::string_view wanted = tableKeyOf(name);
+    const std::string_view* first = nullptr;
+    Bin* found = nullptr;
     for (const auto& entry : om().table) {
-        const std::string& key = entry.first;
+        const std::string_view& key = entry.first;
         if (key.size() == wanted.size() &&
-            std::equal(key.begin(), key.end(), wanted.begin(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) ==
-                       std::tolower(static_cast<unsigned char>(b));
-            }))
-            return entry.second;
+            std::equal(key.begin(), key.end(), wanted.begin(),
+                       [](char a, char b) {
+                           return std::tolower(static_cast<unsigned char>(a)) ==
+                                  std::tolower(static_cast<unsigned char>(b));
+                       }) &&
+            (!first || key < *first)) {
+            first = &key;
+            found = entry.second;
+        }
     }
-    return nullptr;
+    return found;
 }
 
 // Unmaps the table entry `it` and frees its record, which the detached set
@@ -311,13 +331,16 @@ void destroy(Table::iterator it) {
     s.detached.erase(bin.get());
     if (StandInFaults::on(StandInFaults::Fault::MapKeepsOldName)) {
         // The fault may have entered the record under a second name.
-        for (auto other = s.table.begin(); other != s.table.end();)
-            other = other->second == bin.get() ? s.table.erase(other) : std::next(other);
+        try {
+            s.table.eraseIf([&](const Bin* other) { return other == bin.get(); });
+        } catch (...) {
+            // The second name stays behind, as a bad object manager's may.
+        }
     }
     if (!reusesRecords())
         return;
     try {
-        if (s.free_records.size() >= kFreeRecordsKept)
+        if (!s.lean && s.free_records.size() >= kFreeRecordsKept)
             s.free_records.erase(s.free_records.begin());
         s.free_records.push_back(std::move(bin));
     } catch (...) {
@@ -326,7 +349,7 @@ void destroy(Table::iterator it) {
 
 void freeAll() {
     OmState& s = om();
-    std::set<Bin*> all(s.detached);
+    std::set<Bin*> all(s.detached.begin(), s.detached.end());
     for (auto& entry : s.table)
         all.insert(entry.second);
     for (Bin* bin : all)
@@ -356,6 +379,7 @@ void reset() {
     s.xnl_deletes = 0;
     s.new_bin_fails = false;
     s.roles_swapped = false;
+    s.lean = false;
     s.settings = StandIn::startContract();
     KgOm = nullptr;
     KgOg = nullptr;
@@ -421,7 +445,7 @@ void addStoredBin(const std::string& name) {
 }
 
 KsObjBin* mapBin(const std::string& name) {
-    return newBin(name);
+    return newBin(name.c_str());
 }
 
 KsObjBin* bin(const std::string& name) {
@@ -451,8 +475,8 @@ void renameBin(const std::string& from, const std::string& to) {
 
 std::vector<std::string> mappedBins() {
     std::vector<std::string> names;
-    for (const auto& entry : om().table)
-        names.push_back(entry.first);
+    for (std::string_view name : om().table.sortedNames())
+        names.emplace_back(name);
     return names;
 }
 
@@ -493,6 +517,9 @@ void setNewBinFails(bool on) {
 void setCreatedRolesSwapped(bool on) {
     om().roles_swapped = on;
 }
+void setLean(bool on) {
+    om().lean = on;
+}
 
 }  // namespace StandIn
 
@@ -512,7 +539,8 @@ int KELM_CDECL KrOmExit(void) {
 
 int KELM_CDECL OmBinPtr(const char* name, KsObjBin** out) {
     const StandIn::PlatformCall call;
-    StandIn::record("OmBinPtr", text(name));
+    if (StandIn::recording())
+        StandIn::record("OmBinPtr", text(name));
     Bin* b = name && StandInFaults::on(StandInFaults::Fault::LookupFoldsCase) ? lookupFolded(name)
                                                                             : lookup(name);
     if (!b)
@@ -525,8 +553,10 @@ int KELM_CDECL OmBinPtr(const char* name, KsObjBin** out) {
 
 int KELM_CDECL OmBinLocate(const char* name, int, KsObjBin** out) {
     const StandIn::PlatformCall call;
-    StandIn::record("OmBinLocate", text(name));
-    if (!name || !(om().stored.count(name) || StandInFaults::storedByEnvironment(name) ||
+    if (StandIn::recording())
+        StandIn::record("OmBinLocate", text(name));
+    if (!name || !(om().stored.count(std::string_view(name)) ||
+                   StandInFaults::storedByEnvironment(name) ||
                    storedSessionByEnvironment(name) ||
                    StandInFaults::on(StandInFaults::Fault::LocateAny)))
         return 1;
@@ -543,7 +573,8 @@ int KELM_CDECL OmBinLocate(const char* name, int, KsObjBin** out) {
 
 const char* KELM_CDECL OmNameGet(KsObjBin* b) {
     const StandIn::PlatformCall call;
-    StandIn::record("OmNameGet", nameOf(b));
+    if (StandIn::recording())
+        StandIn::record("OmNameGet", nameOf(b));
     touch(b);
     if (StandInFaults::on(StandInFaults::Fault::NameGetShared)) {
         static char shared[KELM_NAME_SIZE];
@@ -555,7 +586,8 @@ const char* KELM_CDECL OmNameGet(KsObjBin* b) {
 
 int KELM_CDECL OmNameSet(KsObjBin* b, const char* name) {
     const StandIn::PlatformCall call;
-    StandIn::record("OmNameSet", std::string(nameOf(b)) + ", " + text(name));
+    if (StandIn::recording())
+        StandIn::record("OmNameSet", std::string(nameOf(b)) + ", " + text(name));
     if (!b)
         return 1;
     touch(b);
@@ -567,7 +599,8 @@ int KELM_CDECL OmNameSet(KsObjBin* b, const char* name) {
 
 int KELM_CDECL OmBinMap(KsObjBin* b) {
     const StandIn::PlatformCall call;
-    StandIn::record("OmBinMap", nameOf(b));
+    if (StandIn::recording())
+        StandIn::record("OmBinMap", nameOf(b));
     if (!b)
         return 1;
     touch(b);
@@ -589,7 +622,8 @@ int KELM_CDECL OmBinMap(KsObjBin* b) {
 
 int KELM_CDECL OmBinRemove(const char* name, int) {
     const StandIn::PlatformCall call;
-    StandIn::record("OmBinRemove", text(name));
+    if (StandIn::recording())
+        StandIn::record("OmBinRemove", text(name));
     if (StandInFaults::on(StandInFaults::Fault::RemoveKeepsEntry))
         return 0;
     auto it = find(name);
@@ -601,14 +635,15 @@ int KELM_CDECL OmBinRemove(const char* name, int) {
     } catch (...) {
         return 1;
     }
-    copyText(it->second->removed_as, it->first.c_str(), KELM_NAME_SIZE);
+    copyText(it->second->removed_as, it->first.data(), KELM_NAME_SIZE);
     om().table.erase(it);
     return 0;
 }
 
 int KELM_CDECL OmBinUnMap(const char* name, int) {
     const StandIn::PlatformCall call;
-    StandIn::record("OmBinUnMap", text(name));
+    if (StandIn::recording())
+        StandIn::record("OmBinUnMap", text(name));
     auto it = find(name);
     if (it == om().table.end())
         return 1;
@@ -622,15 +657,18 @@ int KELM_CDECL OmBinUnMap(const char* name, int) {
         if (it == om().table.end())
             return 1;
     }
-    const std::string backup = backupOf(it->first.c_str());
+    const bool takesBackup = StandInFaults::on(StandInFaults::Fault::UnmapTakesBackup);
+    const std::string backup = takesBackup ? backupOf(it->first.data()) : std::string();
     try {
-        om().unmapped.push_back(it->first);
-        if (om().unmapped.size() >= 2 * kUnmappedKept)
-            keepRecentUnmapped();
+        if (!om().lean) {
+            om().unmapped.emplace_back(it->first);
+            if (om().unmapped.size() >= 2 * kUnmappedKept)
+                keepRecentUnmapped();
+        }
     } catch (...) {
     }
     destroy(it);
-    if (StandInFaults::on(StandInFaults::Fault::UnmapTakesBackup)) {
+    if (takesBackup) {
         auto bak = find(backup.c_str());
         if (bak != om().table.end())
             destroy(bak);
@@ -640,19 +678,24 @@ int KELM_CDECL OmBinUnMap(const char* name, int) {
 
 int KELM_CDECL OmBinBakBinName(KsObjBin* b, char* buffer, int size) {
     const StandIn::PlatformCall call;
-    StandIn::record("OmBinBakBinName", nameOf(b));
+    if (StandIn::recording())
+        StandIn::record("OmBinBakBinName", nameOf(b));
     touch(b);
     const bool stale = b && StandInFaults::on(StandInFaults::Fault::BackupNameStale);
-    std::string backup = backupOf(stale ? static_cast<Bin*>(b)->made_as : nameOf(b));
-    if (b && StandInFaults::on(StandInFaults::Fault::BackupNameVaries))
-        backup += "." + std::to_string(static_cast<Bin*>(b)->serial);
+    const std::string& backup = backupOf(stale ? static_cast<Bin*>(b)->made_as : nameOf(b));
+    if (b && StandInFaults::on(StandInFaults::Fault::BackupNameVaries)) {
+        const std::string varied = backup + "." + std::to_string(static_cast<Bin*>(b)->serial);
+        copyName(buffer, varied.c_str(), size, StandInFaults::Fault::BackupNameUnterminated);
+        return 0;
+    }
     copyName(buffer, backup.c_str(), size, StandInFaults::Fault::BackupNameUnterminated);
     return 0;
 }
 
 int KELM_CDECL OmBinFileClose(KsObjBin* b, int) {
     const StandIn::PlatformCall call;
-    StandIn::record("OmBinFileClose", nameOf(b));
+    if (StandIn::recording())
+        StandIn::record("OmBinFileClose", nameOf(b));
     touch(b);
     if (!b)
         return 0;
@@ -669,7 +712,8 @@ int KELM_CDECL OmBinFileClose(KsObjBin* b, int) {
 
 int KELM_CDECL OmBinFileOpen(KsObjBin* b, int) {
     const StandIn::PlatformCall call;
-    StandIn::record("OmBinFileOpen", nameOf(b));
+    if (StandIn::recording())
+        StandIn::record("OmBinFileOpen", nameOf(b));
     touch(b);
     if (b)
         static_cast<Bin*>(b)->file_open = true;
@@ -678,14 +722,16 @@ int KELM_CDECL OmBinFileOpen(KsObjBin* b, int) {
 
 int KELM_CDECL OmBinModified(const char* name) {
     const StandIn::PlatformCall call;
-    StandIn::record("OmBinModified", text(name));
+    if (StandIn::recording())
+        StandIn::record("OmBinModified", text(name));
     auto it = name ? om().modified.find(name) : om().modified.end();
     return it == om().modified.end() ? 0 : it->second;
 }
 
 int KELM_CDECL OmBinRootModified(KsObjBin* b, int* modified) {
     const StandIn::PlatformCall call;
-    StandIn::record("OmBinRootModified", nameOf(b));
+    if (StandIn::recording())
+        StandIn::record("OmBinRootModified", nameOf(b));
     touch(b);
     auto it = om().root_modified.find(nameOf(b));
     if (it == om().root_modified.end())
@@ -697,7 +743,8 @@ int KELM_CDECL OmBinRootModified(KsObjBin* b, int* modified) {
 
 int KELM_CDECL OmRootSync(const char* name, KsObjBin* b) {
     const StandIn::PlatformCall call;
-    StandIn::record("OmRootSync", text(name) + ", " + nameOf(b));
+    if (StandIn::recording())
+        StandIn::record("OmRootSync", text(name) + ", " + nameOf(b));
     touch(b);
     return 0;
 }
@@ -711,7 +758,8 @@ int KELM_CDECL OmTargIdx(void) {
 int KELM_CDECL OmDocBufPath(const char* name, char* sesName, int sesNameSize, char* sesPath,
                             int sesPathSize) {
     const StandIn::PlatformCall call;
-    StandIn::record("OmDocBufPath", text(name));
+    if (StandIn::recording())
+        StandIn::record("OmDocBufPath", text(name));
     char path[KELM_NAME_SIZE];
     writeSessionPath(name, path);
     if (StandInFaults::on(StandInFaults::Fault::SessionNameVaries) && lookup(path))
@@ -723,8 +771,9 @@ int KELM_CDECL OmDocBufPath(const char* name, char* sesName, int sesNameSize, ch
 
 int KELM_CDECL OmDocNewBuf(const char* sesPath, KsObjBin** out) {
     const StandIn::PlatformCall call;
-    StandIn::record("OmDocNewBuf", text(sesPath));
-    Bin* b = newBin(text(sesPath));
+    if (StandIn::recording())
+        StandIn::record("OmDocNewBuf", text(sesPath));
+    Bin* b = newBin(sesPath ? sesPath : "(null)");
     if (!b)
         return 1;
     markSession(b, !om().roles_swapped);
@@ -736,10 +785,11 @@ int KELM_CDECL OmDocNewBuf(const char* sesPath, KsObjBin** out) {
 
 int KELM_CDECL OmDocNewBin(const char* name, KsObjBin** out) {
     const StandIn::PlatformCall call;
-    StandIn::record("OmDocNewBin", text(name));
+    if (StandIn::recording())
+        StandIn::record("OmDocNewBin", text(name));
     if (om().new_bin_fails)
         return 1;
-    Bin* b = newBin(text(name));
+    Bin* b = newBin(name ? name : "(null)");
     if (!b)
         return 1;
     markSession(b, om().roles_swapped);
@@ -757,7 +807,8 @@ int KELM_CDECL OmDocNewBin(const char* name, KsObjBin** out) {
 
 int KELM_CDECL OmDocBufInit(KsObjBin* b) {
     const StandIn::PlatformCall call;
-    StandIn::record("OmDocBufInit", nameOf(b));
+    if (StandIn::recording())
+        StandIn::record("OmDocBufInit", nameOf(b));
     touch(b);
     if (b && StandInFaults::on(StandInFaults::Fault::BufInitCounts))
         ++b->map_count;
@@ -766,7 +817,8 @@ int KELM_CDECL OmDocBufInit(KsObjBin* b) {
 
 int KELM_CDECL OmDocBinInit(KsObjBin* b) {
     const StandIn::PlatformCall call;
-    StandIn::record("OmDocBinInit", nameOf(b));
+    if (StandIn::recording())
+        StandIn::record("OmDocBinInit", nameOf(b));
     touch(b);
     return b ? 0 : 1;
 }
@@ -785,7 +837,8 @@ int KELM_CDECL OmDocXnlListDelete(KsObjDoc* doc) {
 
 int KELM_CDECL OmDocXnIgnoreBadBin(int ignore) {
     const StandIn::PlatformCall call;
-    StandIn::record("OmDocXnIgnoreBadBin", std::to_string(ignore));
+    if (StandIn::recording())
+        StandIn::record("OmDocXnIgnoreBadBin", std::to_string(ignore));
     int previous = om().ignore_bad_bin;
     om().ignore_bad_bin = ignore;
     return StandInFaults::on(StandInFaults::Fault::BadBinNoPrevious) ? ignore : previous;
