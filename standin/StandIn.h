@@ -216,8 +216,8 @@ KELM_OM_API void setCreatedRolesSwapped(bool on);
 /// For benchmarks: while on, every freed bin record is kept and handed to
 /// the next bin made, last freed first (as with address reuse), and no
 /// unmapped names are kept, so that once warm the object manager's calls
-/// allocate nothing and cost little beside the library's own work. Record
-/// the journal only while it is off. Off after reset.
+/// allocate nothing but a table's occasional rehash, and cost little beside
+/// the library's own work. Off after reset.
 KELM_OM_API void setLean(bool on);
 
 }  // namespace StandIn

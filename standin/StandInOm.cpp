@@ -368,6 +368,8 @@ std::string text(const char* t) {
 namespace StandIn {
 
 void reset() {
+    // What it frees is the platform's own memory, as a call's would be.
+    const StandIn::PlatformCall call;
     freeAll();
     OmState& s = om();
     s.stored.clear();
