@@ -131,13 +131,13 @@ void NameIndex::prefetch(const Key& key) const noexcept {
         prefetchForWrite(&entries_[home(static_cast<std::uint32_t>(key.hash >> 32))]);
 }
 
-std::size_t NameIndex::locateFrom(const Key& key, const Document* doc, std::size_t start,
-                                  TagWindow::Scan window) const noexcept {
-    const std::uint8_t tag = tagOf(key.hash);
+template <class Picks>
+std::size_t NameIndex::probeFrom(std::uint8_t tag, std::size_t start, TagWindow::Scan window,
+                                 Picks picks) const noexcept {
     for (;;) {
         for (std::uint64_t match = before(window.match, window.empty); match; match &= match - 1) {
             const std::size_t slot = slotAfter(start, firstSlot(match));
-            if ((!doc || entries_[slot].document == doc) && matches(entries_[slot], key))
+            if (picks(entries_[slot]))
                 return slot;
         }
         if (window.empty)
@@ -145,6 +145,34 @@ std::size_t NameIndex::locateFrom(const Key& key, const Document* doc, std::size
         start = slotAfter(start, kGroup);
         window = scan(tags_ + start, tag);
     }
+}
+
+std::size_t NameIndex::locateFrom(const Key& key, const Document* doc, std::size_t start,
+                                  TagWindow::Scan first) const noexcept {
+    return probeFrom(tagOf(key.hash), start, first, [&](const Entry& entry) {
+        return (!doc || entry.document == doc) && matches(entry, key);
+    });
+}
+
+Document* NameIndex::findFrom(const char* name, std::size_t length, std::uint64_t hash,
+                              std::size_t start, TagWindow::Scan first) const noexcept {
+    const auto hash_high = static_cast<std::uint32_t>(hash >> 32);
+    const std::size_t slot = probeFrom(tagOf(hash), start, first, [&](const Entry& entry) {
+        if (entry.hash_high != hash_high || entry.length != length)
+            return false;
+        if (length > kInlineName)
+            return sameFoldedBytes(entry.name.text, name, length);
+        // The entry's words are folded already; the query's are folded here.
+        std::size_t offset = 0;
+        for (; offset + 8 <= length; offset += 8)
+            if (WordHash::loadWord(entry.name.folded + offset) !=
+                WordHash::foldedWord(WordHash::loadWord(name + offset)))
+                return false;
+        return offset == length ||
+               WordHash::loadWord(entry.name.folded + offset) ==
+                   WordHash::foldedWord(WordHash::loadTail(name, length, length - offset));
+    });
+    return slot == capacity_ ? nullptr : entries_[slot].document;
 }
 
 std::size_t NameIndex::locate(const Key& key, const Document* doc) const noexcept {

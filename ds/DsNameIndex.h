@@ -90,6 +90,10 @@ public:
     /// Inline where it answers a miss from the tags of the slot the probe
     /// starts at, as most misses are answered.
     Document* find(const Key& key, std::uint64_t* sequence = nullptr) const noexcept;
+    /// The same for a NUL-terminated name. A miss answered by the first
+    /// window takes the name's hash alone; the key, with its folded bytes,
+    /// is made only when a tag matches.
+    Document* find(const char* name) const noexcept;
     /// Removes the entry of `doc` under `key`; returns its sequence, or 0
     /// when there is none.
     std::uint64_t erase(const Key& key, const Document* doc) noexcept;
@@ -132,6 +136,15 @@ private:
     // `doc` is null), or capacity_ when there is none.
     std::size_t locateFrom(const Key& key, const Document* doc, std::size_t start,
                            TagWindow::Scan first) const noexcept;
+    // The probe from the window at `start`, whose scan for `tag` is
+    // `first`: the first slot whose entry `picks` takes, or capacity_.
+    template <class Picks>
+    std::size_t probeFrom(std::uint8_t tag, std::size_t start, TagWindow::Scan first,
+                          Picks picks) const noexcept;
+    // find(name) past the first window's test: the probe for a name of
+    // `length` bytes with that hash, compared with the entries' folded words.
+    Document* findFrom(const char* name, std::size_t length, std::uint64_t hash,
+                       std::size_t start, TagWindow::Scan first) const noexcept;
     std::size_t home(std::uint32_t hash_high) const noexcept {
         return TableSize::slotOf(hash_high, capacity_);
     }
@@ -193,6 +206,19 @@ inline Document* NameIndex::find(const Key& key, std::uint64_t* sequence) const 
     if (sequence)
         *sequence = entries_[slot].sequence;
     return entries_[slot].document;
+}
+
+inline Document* NameIndex::find(const char* name) const noexcept {
+    if (size_ == 0)
+        return nullptr;
+    const std::size_t length = std::strlen(name);
+    const std::uint64_t hash =
+        WordHash::hash(name, length, [](std::uint64_t word) { return WordHash::foldedWord(word); });
+    const std::size_t start = home(static_cast<std::uint32_t>(hash >> 32));
+    const TagWindow::Scan first = TagWindow::scan(tags_ + start, tagOf(hash));
+    if (first.empty && !TagWindow::before(first.match, first.empty))
+        return nullptr;
+    return findFrom(name, length, hash, start, first);
 }
 
 }  // namespace Ds

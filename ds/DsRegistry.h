@@ -43,7 +43,7 @@ public:
 
     /// The first listed document with `name` ignoring case, or null.
     Document* find(const char* name) const noexcept {
-        return name ? names_.find(NameIndex::keyOf(name)) : nullptr;
+        return name ? names_.find(name) : nullptr;
     }
     Document* find(const NameIndex::Key& key) const noexcept { return names_.find(key); }
     /// Brings in the index's slot for a document of that key about to be

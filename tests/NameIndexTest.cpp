@@ -130,6 +130,8 @@ TEST(NameIndex, AnswersTheFirstListedOfEqualNamesThroughChurn) {
             for (const std::string& name : names) {
                 std::uint64_t sequence = 0;
                 ds::Document* found = index.find(ds::NameIndex::keyOf(name.c_str()), &sequence);
+                // The name's own path, which makes no key unless a tag matches.
+                ASSERT_EQ(index.find(name.c_str()), found) << name << ", seed " << seed;
                 const auto& equal = model[folded(name)];
                 if (equal.empty()) {
                     ASSERT_EQ(found, nullptr) << name << ", seed " << seed << ", step " << step;
@@ -164,7 +166,9 @@ TEST(NameIndex, TellsApartNamesWhoseHashesAgree) {
         index.reserveOne();
         index.insert(listed, pair.listed, fakeDocument(1), 1);
         EXPECT_EQ(index.find(other), nullptr) << pair.other;
+        EXPECT_EQ(index.find(pair.other), nullptr) << pair.other;
         EXPECT_EQ(index.find(ds::NameIndex::keyOf(folded(pair.listed).c_str())), fakeDocument(1));
+        EXPECT_EQ(index.find(folded(pair.listed).c_str()), fakeDocument(1));
         index.reserveOne();
         index.insert(other, pair.other, fakeDocument(2), 2);
         EXPECT_EQ(index.find(other), fakeDocument(2)) << pair.other;
@@ -402,6 +406,7 @@ TEST(NameIndex, AgreesWithAModelAtEveryNameLengthThroughGrowthAndEmptying) {
             for (const std::string& name : names) {
                 std::uint64_t sequence = 0;
                 ds::Document* found = index.find(ds::NameIndex::keyOf(name.c_str()), &sequence);
+                ASSERT_EQ(index.find(name.c_str()), found) << when << ": " << name;
                 const auto equal = model.find(folded(name));
                 if (equal == model.end() || equal->second.empty()) {
                     ASSERT_EQ(found, nullptr)
