@@ -508,36 +508,31 @@ private:
 };
 
 // The operations of the plot and of the growth ratios, with their floors.
+// A change's figure is its own share: the whole change less the same
+// platform calls replayed alone (both made with the stand-in's timing on,
+// whose cost cancels out).
 struct Operation {
-    const char* key;    // figure and ratio name
-    const char* label;  // the plot's legend
-    const char* floor;  // the floor's figure key
+    const char* key;       // figure and ratio name
+    const char* label;     // the plot's legend
+    const char* floor;     // the floor's figure key
+    const char* platform;  // the replayed platform calls' figure key, or null
+    double at(const Figure& f, int n) const {
+        return f(figure(key, n)) - (platform ? f(figure(platform, n)) : 0.0);
+    }
 };
 const Operation kOperations[] = {
-    {"hit", "document (hit)", "floor-hit"},
-    {"miss", "document (miss)", "floor-miss"},
-    {"create-own", "createDocument, own share", "floor-insert"},
-    {"rename-own", "renameDocument, own share", "floor-rename"},
-    {"delete-own", "deleteDocument, own share", "floor-erase"},
+    {"hit", "document (hit)", "floor-hit", nullptr},
+    {"miss", "document (miss)", "floor-miss", nullptr},
+    {"create", "createDocument, own share", "floor-insert", "create-platform"},
+    {"rename", "renameDocument, own share", "floor-rename", "rename-platform"},
+    {"delete", "deleteDocument, own share", "floor-erase", "delete-platform"},
 };
 const Operation kFloors[] = {
-    {"floor-hit", "flat map: find (hit)", nullptr},
-    {"floor-miss", "flat map: find (miss)", nullptr},
-    {"floor-insert", "flat map: insert", nullptr},
-    {"floor-erase", "flat map: erase", nullptr},
+    {"floor-hit", "flat map: find (hit)", nullptr, nullptr},
+    {"floor-miss", "flat map: find (miss)", nullptr, nullptr},
+    {"floor-insert", "flat map: insert", nullptr, nullptr},
+    {"floor-erase", "flat map: erase", nullptr, nullptr},
 };
-
-// A whole operation less its platform calls, replayed alone.
-std::function<double(const Figure&)> ownShare(const std::string& whole,
-                                              const std::string& platform) {
-    return [=](const Figure& f) { return f(whole) - f(platform); };
-}
-
-std::function<double(const Figure&)> ownShareOver(const std::string& whole,
-                                                  const std::string& platform,
-                                                  const std::string& floor) {
-    return [=](const Figure& f) { return (f(whole) - f(platform)) / f(floor); };
-}
 
 // The host script: N creates, then clear.
 std::string writeScript(int documents) {
@@ -591,6 +586,23 @@ void measureRegistryMemory(Samples& samples) {
     samples.add("memory/wrapped-bins", 0, wrapped);
 }
 
+// What the stand-in's timing charges a batch's own share for each platform
+// call: a call that does nothing, timed as in a batch, less the time its
+// timing saw inside the call.
+double timePlatformCallOutside() {
+    constexpr int kCalls = 100000;
+    StandIn::timePlatform(true);
+    Stopwatch watch;
+    watch.start();
+    int sum = 0;
+    for (int i = 0; i < kCalls; ++i)
+        sum += OmTargIdx();
+    watch.stop();
+    StandIn::timePlatform(false);
+    benchmark::DoNotOptimize(sum);
+    return (watch.seconds() - StandIn::platformSeconds()) / kCalls;
+}
+
 void measureRegistry(Samples& samples) {
     std::vector<std::unique_ptr<RegistryWorld>> worlds;
     std::vector<std::unique_ptr<VariedNamesWorld>> varied;
@@ -599,6 +611,7 @@ void measureRegistry(Samples& samples) {
         varied.push_back(std::make_unique<VariedNamesWorld>(n));
     }
     for (int round = 0; round < kRounds; ++round) {
+        samples.add("platform-call/outside-when-timed", round, timePlatformCallOutside());
         for (std::size_t s = 0; s < worlds.size(); ++s) {
             RegistryWorld& w = *worlds[s];
             auto add = [&](const char* key, double seconds) {
@@ -734,23 +747,18 @@ std::vector<Ratio> registryRatios(bool with_host) {
         all.push_back(over("registry.miss-varied." + size, figure("varied-miss", n),
                            figure("floor-varied-miss", n), kMissGoal));
     }
-    const struct {
-        const char* op;
-        const char* floor;
-    } kChanges[] = {
-        {"create", "floor-insert"}, {"rename", "floor-rename"}, {"delete", "floor-erase"}};
-    for (const auto& change : kChanges) {
-        const std::string op = change.op;
-        // The own share: each batch's time less its time inside platform
-        // calls. For reading, the same less the platform calls replayed
-        // alone, a difference of two figures.
+    const Operation* const kChanges = kOperations + 2;
+    for (const Operation* change = kChanges; change != std::end(kOperations); ++change) {
+        const std::string op = change->key;
+        // The own share: the change less its platform calls replayed alone.
+        // For reading, each batch's time less its time inside platform
+        // calls, which charges the library a time-stamp read a call.
         for (int n : kChangeGoalSizes) {
-            all.push_back(over("registry." + op + ".own." + std::to_string(n),
-                               figure(op + "-own", n), figure(change.floor, n), 3.0));
-            all.push_back(
-                {"registry." + op + ".own-by-replay." + std::to_string(n),
-                 ownShareOver(figure(op, n), figure(op + "-platform", n), figure(change.floor, n)),
-                 0});
+            all.push_back({"registry." + op + ".own." + std::to_string(n),
+                           [=](const Figure& f) { return change->at(f, n) / f(figure(change->floor, n)); },
+                           3.0});
+            all.push_back(over("registry." + op + ".own-in-batch." + std::to_string(n),
+                               figure(op + "-own", n), figure(change->floor, n), 0));
         }
     }
     all.push_back(over("registry.walk-after-deletions." + std::to_string(kLarge),
@@ -765,8 +773,10 @@ std::vector<Ratio> registryRatios(bool with_host) {
             // half as much again.
             const bool lookUp = std::string(op.key) == "hit" || std::string(op.key) == "miss";
             all.push_back({std::string("registry.") + op.key + suffix,
-                           growthOverFloor(figure(op.key, kLarge), figure(op.key, base),
-                                           figure(op.floor, kLarge), figure(op.floor, base)),
+                           [=, &op](const Figure& f) {
+                               return (op.at(f, kLarge) / op.at(f, base)) /
+                                      (f(figure(op.floor, kLarge)) / f(figure(op.floor, base)));
+                           },
                            goal == 0 ? 0
                            : lookUp  ? 1.0
                                      : goal});
@@ -807,19 +817,17 @@ std::vector<Ratio> registryRatios(bool with_host) {
         all.push_back(over("registry.miss-over-chained." + size, figure("miss", n),
                            figure("chained-miss", n), 0));
     }
-    for (const auto& change : kChanges) {
-        const std::string op = change.op;
+    for (const Operation* change = kChanges; change != std::end(kOperations); ++change) {
+        const std::string op = change->key;
         all.push_back(over("registry." + op + ".whole." + std::to_string(kLarge),
-                           figure(op, kLarge), figure(change.floor, kLarge), 0));
+                           figure(op, kLarge), figure(change->floor, kLarge), 0));
         all.push_back({"registry." + op + ".own-ns." + std::to_string(kLarge),
+                       [=](const Figure& f) { return change->at(f, kLarge) * 1e9; }, 0});
+        all.push_back({"registry." + op + ".own-in-batch-ns." + std::to_string(kLarge),
                        [=](const Figure& f) { return f(figure(op + "-own", kLarge)) * 1e9; }, 0});
-        all.push_back(
-            {"registry." + op + ".own-by-replay-ns." + std::to_string(kLarge),
-             [=](const Figure& f) {
-                 return ownShare(figure(op, kLarge), figure(op + "-platform", kLarge))(f) * 1e9;
-             },
-             0});
     }
+    all.push_back({"registry.platform-call-outside-when-timed-ns",
+                   [](const Figure& f) { return f("platform-call/outside-when-timed") * 1e9; }, 0});
     all.push_back({"memory.blocks-per-document.1000000",
                    [](const Figure& f) { return f("memory/blocks-per-document"); }, 0});
     all.push_back({"memory.ledger-tallies-at-1000000",
@@ -841,7 +849,7 @@ bool writeRegistryTable(const char* path, const Samples& samples) {
     for (int n : kSizes) {
         std::fprintf(out, "%d", n);
         for (const Operation& op : kOperations)
-            std::fprintf(out, "\t%.3f", f(figure(op.key, n)) * 1e9);
+            std::fprintf(out, "\t%.3f", op.at(f, n) * 1e9);
         for (const Operation& op : kFloors)
             std::fprintf(out, "\t%.3f", f(figure(op.key, n)) * 1e9);
         std::fprintf(out, "\n");
