@@ -215,10 +215,10 @@ inline Document* NameIndex::find(const char* name) const noexcept {
     const std::uint64_t hash =
         WordHash::hash(name, length, [](std::uint64_t word) { return WordHash::foldedWord(word); });
     const std::size_t start = home(static_cast<std::uint32_t>(hash >> 32));
-    const TagWindow::Scan first = TagWindow::scan(tags_ + start, tagOf(hash));
-    if (first.empty && !TagWindow::before(first.match, first.empty))
+    const std::uint8_t tag = tagOf(hash);
+    if (TagWindow::showsMiss(tags_ + start, tag))
         return nullptr;
-    return findFrom(name, length, hash, start, first);
+    return findFrom(name, length, hash, start, TagWindow::scan(tags_ + start, tag));
 }
 
 }  // namespace Ds
