@@ -42,8 +42,9 @@ bool anyPageResident(std::uintptr_t first, std::uintptr_t last) noexcept {
 
 void adviseLargeTable(void* memory, std::size_t bytes) noexcept {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    // Only the whole huge pages inside blocks of 32 MB or more, so that
-    // nothing beside the block is touched. Advice lasts as long as the
+    // Only the whole huge pages inside blocks of 4 MB or more (from there on
+    // random look-ups outgrow what a small-page address cache covers), so
+    // that nothing beside the block is touched. Advice lasts as long as the
     // mapping, so it is given only to memory mapped afresh for the block,
     // which goes with the block when it is freed; nothing of it is resident
     // yet, and its first faults take huge pages. Memory with resident pages
@@ -51,7 +52,7 @@ void adviseLargeTable(void* memory, std::size_t bytes) noexcept {
     // pages at once, which leaves no advice, and left as it is when the
     // kernel cannot (too old, or no huge page free).
     constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
-    constexpr std::size_t kLarge = std::size_t(32) << 20;
+    constexpr std::size_t kLarge = std::size_t(4) << 20;
     if (!memory || bytes < kLarge)
         return;
     const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(memory);

@@ -12,7 +12,7 @@ namespace Ds {
 /// Asks the system to back the memory of a table of `bytes` bytes with huge
 /// pages where it can: a look-up in a table of millions of entries then
 /// misses the processor's address cache far less often. Only advice: it
-/// changes no byte, and is ignored for tables under 32 MB and where the
+/// changes no byte, and is ignored for tables under 4 MB and where the
 /// system offers nothing of the kind.
 void adviseLargeTable(void* memory, std::size_t bytes) noexcept;
 

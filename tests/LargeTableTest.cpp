@@ -163,7 +163,7 @@ TEST_P(LargeTableAdvice, OnlyMemoryMappedAfreshKeepsAdvice) {
 }
 
 constexpr std::size_t kMegabyte = std::size_t(1) << 20;
-constexpr std::size_t kThreshold = 32 * kMegabyte;
+constexpr std::size_t kThreshold = 4 * kMegabyte;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LargeTableAdvice,
@@ -172,15 +172,15 @@ INSTANTIATE_TEST_SUITE_P(
         AdviceCase{"AllResident", 0, kTable, kTable - kHuge, false, false},
         AdviceCase{"OnePageResident", 0, kTable, 1, false, false},
         AdviceCase{"ResidentAndRefusedByTheHost", 0, kTable, kTable - kHuge, true, false},
-        AdviceCase{"UnderThirtyTwoMegabytes", 0, kThreshold - 1, 0, false, false},
-        AdviceCase{"ExactlyThirtyTwoMegabytes", 0, kThreshold, 0, false, true},
+        AdviceCase{"UnderFourMegabytes", 0, kThreshold - 1, 0, false, false},
+        AdviceCase{"ExactlyFourMegabytes", 0, kThreshold, 0, false, true},
         // Ends 100 bytes into a small page inside a huge page: only whole
         // huge pages are advised, so the range's end is rounded down.
         AdviceCase{"EndsInsideAHugePage", 0, kThreshold + kMegabyte + 100, 0, false, true},
         // Starts inside a huge page: its start is rounded up.
         AdviceCase{"StartsInsideAHugePage", kMegabyte + 100, kThreshold + kMegabyte, 0, false,
                    true},
-        AdviceCase{"ExactlyThirtyTwoMegabytesStartingInsideAHugePage", kMegabyte + 100,
+        AdviceCase{"ExactlyFourMegabytesStartingInsideAHugePage", kMegabyte + 100,
                    kThreshold, 0, false, true}),
     [](const ::testing::TestParamInfo<AdviceCase>& info) { return std::string(info.param.name); });
 
