@@ -66,6 +66,10 @@ bool NameIndex::bears(const Entry& entry, std::uint32_t hash_high, std::size_t l
     return sameFoldedBytes(entry.name.text, bytes, length);
 }
 
+bool NameIndex::holdsLong(const Entry& entry, std::size_t length, const char* name) noexcept {
+    return sameFoldedBytes(entry.name.text, name, length);
+}
+
 bool NameIndex::matches(const Entry& entry, const Key& key) noexcept {
     return bears(entry, static_cast<std::uint32_t>(key.hash >> 32), key.length,
                  key.length <= kInlineName ? key.folded : key.text);
@@ -158,19 +162,7 @@ Document* NameIndex::findFrom(const char* name, std::size_t length, std::uint64_
                               std::size_t start, TagWindow::Scan first) const noexcept {
     const auto hash_high = static_cast<std::uint32_t>(hash >> 32);
     const std::size_t slot = probeFrom(tagOf(hash), start, first, [&](const Entry& entry) {
-        if (entry.hash_high != hash_high || entry.length != length)
-            return false;
-        if (length > kInlineName)
-            return sameFoldedBytes(entry.name.text, name, length);
-        // The entry's words are folded already; the query's are folded here.
-        std::size_t offset = 0;
-        for (; offset + 8 <= length; offset += 8)
-            if (WordHash::loadWord(entry.name.folded + offset) !=
-                WordHash::foldedWord(WordHash::loadWord(name + offset)))
-                return false;
-        return offset == length ||
-               WordHash::loadWord(entry.name.folded + offset) ==
-                   WordHash::foldedWord(WordHash::loadTail(name, length, length - offset));
+        return holds(entry, hash_high, length, name);
     });
     return slot == capacity_ ? nullptr : entries_[slot].document;
 }

@@ -126,6 +126,11 @@ private:
         return tag ? tag : 1;
     }
     static bool matches(const Entry& entry, const Key& key) noexcept;
+    // Whether `entry` bears `name`, of `length` bytes, whose hash has this
+    // upper half; the name's words are folded as they are compared.
+    static bool holds(const Entry& entry, std::uint32_t hash_high, std::size_t length,
+                      const char* name) noexcept;
+    static bool holdsLong(const Entry& entry, std::size_t length, const char* name) noexcept;
     // Whether `entry` bears a name of `length` bytes whose hash has this
     // upper half; `bytes` are its folded words (as a Key's) when it is
     // short, else its text.
@@ -208,6 +213,23 @@ inline Document* NameIndex::find(const Key& key, std::uint64_t* sequence) const 
     return entries_[slot].document;
 }
 
+inline bool NameIndex::holds(const Entry& entry, std::uint32_t hash_high, std::size_t length,
+                             const char* name) noexcept {
+    if (entry.hash_high != hash_high || entry.length != length)
+        return false;
+    if (length > kInlineName)
+        return holdsLong(entry, length, name);
+    // The entry's words are folded already.
+    std::size_t offset = 0;
+    for (; offset + 8 <= length; offset += 8)
+        if (WordHash::loadWord(entry.name.folded + offset) !=
+            WordHash::foldedWord(WordHash::loadWord(name + offset)))
+            return false;
+    return offset == length ||
+           WordHash::loadWord(entry.name.folded + offset) ==
+               WordHash::foldedWord(WordHash::loadTail(name, length, length - offset));
+}
+
 inline Document* NameIndex::find(const char* name) const noexcept {
     if (size_ == 0)
         return nullptr;
@@ -218,7 +240,14 @@ inline Document* NameIndex::find(const char* name) const noexcept {
     const std::uint8_t tag = tagOf(hash);
     if (TagWindow::showsMiss(tags_ + start, tag))
         return nullptr;
-    return findFrom(name, length, hash, start, TagWindow::scan(tags_ + start, tag));
+    const TagWindow::Scan first = TagWindow::scan(tags_ + start, tag);
+    // Most hits are the window's first slot of the tag.
+    if (first.match) {
+        const Entry& likely = entries_[slotAfter(start, TagWindow::firstSlot(first.match))];
+        if (holds(likely, static_cast<std::uint32_t>(hash >> 32), length, name))
+            return likely.document;
+    }
+    return findFrom(name, length, hash, start, first);
 }
 
 }  // namespace Ds
