@@ -51,10 +51,10 @@ inline bool sameFoldedName(const char* a, const char* b) noexcept {
 /// map holds one entry a key, where the registry lists equal names in order;
 /// its insert after an erase may rehash, where the registry's rename and
 /// delete must not allocate; and in the same run this index finds 6- to
-/// 24-byte names in 0.73 to 0.88 of its time from 10,000 documents on, and
-/// 12-byte ones in 0.91 to 0.98 of it at 1,000,000. It does not beat that
-/// map's misses of 12-byte names at 100 and 10,000 documents (1.14 to 1.20
-/// of its time) nor its hits at 100,000 (1.3 to 1.9).
+/// 24-byte names in 0.45 to 0.90 of its time, and 12-byte ones in 0.79 to
+/// 0.92 of it at 100, 10,000 and 1,000,000 documents. It does not beat
+/// that map's hits of 12-byte names at 100,000 (1.0 to 1.7 of its time),
+/// and its misses of them at 100 and 10,000 are 1.07 to 1.11 of that map's.
 class NameIndex {
 public:
     // Names up to this long are compared in the entry itself: a hit on one
