@@ -238,16 +238,16 @@ inline Document* NameIndex::find(const char* name) const noexcept {
         WordHash::hash(name, length, [](std::uint64_t word) { return WordHash::foldedWord(word); });
     const std::size_t start = home(static_cast<std::uint32_t>(hash >> 32));
     const std::uint8_t tag = tagOf(hash);
-    if (TagWindow::showsMiss(tags_ + start, tag))
+    const TagWindow::Lead lead = TagWindow::lead(tags_ + start, tag);
+    if (lead.miss)
         return nullptr;
-    const TagWindow::Scan first = TagWindow::scan(tags_ + start, tag);
     // Most hits are the window's first slot of the tag.
-    if (first.match) {
-        const Entry& likely = entries_[slotAfter(start, TagWindow::firstSlot(first.match))];
+    if (lead.first < TagWindow::kWindow) {
+        const Entry& likely = entries_[slotAfter(start, lead.first)];
         if (holds(likely, static_cast<std::uint32_t>(hash >> 32), length, name))
             return likely.document;
     }
-    return findFrom(name, length, hash, start, first);
+    return findFrom(name, length, hash, start, TagWindow::scan(tags_ + start, tag));
 }
 
 }  // namespace Ds

@@ -36,12 +36,6 @@ inline Scan scan(const std::uint8_t* tags, std::uint8_t tag) noexcept {
     return {static_cast<std::uint64_t>(static_cast<unsigned>(match)),
             static_cast<std::uint64_t>(static_cast<unsigned>(empty))};
 }
-// Whether the window holds an empty slot with no slot of `tag` before it:
-// then a probe for `tag` from here misses.
-inline bool showsMiss(const std::uint8_t* tags, std::uint8_t tag) noexcept {
-    const Scan window = scan(tags, tag);
-    return window.empty && (window.match & ((window.empty & (~window.empty + 1)) - 1)) == 0;
-}
 #else
 // Eight slots a window, compared a word at a time, the high bit of each byte.
 constexpr std::size_t kWindow = 8;
@@ -69,30 +63,6 @@ inline Scan scan(const std::uint8_t* tags, std::uint8_t tag) noexcept {
 inline std::uint32_t zeroBytesFromLowest(std::uint32_t tags) noexcept {
     return (tags - 0x01010101u) & ~tags & 0x80808080u;
 }
-// Whether these four slots hold an empty one with no slot of `tag` before
-// it. Both tests are exact at their lowest byte, and a wrong byte of the
-// match test lies above a right one, so the answer is exact.
-inline bool quarterShowsMiss(std::uint32_t tags, std::uint8_t tag, bool* empty) noexcept {
-    const std::uint32_t empties = zeroBytesFromLowest(tags);
-    const std::uint32_t matches = zeroBytesFromLowest(tags ^ (tag * 0x01010101u));
-    *empty = empties != 0;
-    return empties && (matches & ((empties & (0u - empties)) - 1)) == 0;
-}
-// Whether the window holds an empty slot with no slot of `tag` before it:
-// then a probe for `tag` from here misses. Four slots at a time, in 32-bit
-// words, which a 32-bit processor takes without pairs of registers; most
-// such windows hold an empty slot among their first four.
-inline bool showsMiss(const std::uint8_t* tags, std::uint8_t tag) noexcept {
-    const auto* bytes = reinterpret_cast<const char*>(tags);
-    const auto low = static_cast<std::uint32_t>(WordHash::loadHalfWord(bytes));
-    bool empty = false;
-    if (quarterShowsMiss(low, tag, &empty))
-        return true;
-    if (empty || zeroBytesFromLowest(low ^ (tag * 0x01010101u)))
-        return false;  // a slot of `tag` comes first
-    const auto high = static_cast<std::uint32_t>(WordHash::loadHalfWord(bytes + 4));
-    return quarterShowsMiss(high, tag, &empty);
-}
 #endif
 // The bits of `slots` below the first bit of `stop` (all of them when it is zero).
 inline std::uint64_t before(std::uint64_t slots, std::uint64_t stop) noexcept {
@@ -111,6 +81,41 @@ inline std::size_t firstSlot(std::uint64_t slots) noexcept {
     return bit / kBitsPerSlot;
 #endif
 }
+
+// What the start of a window tells a probe for `tag`: that it misses (an
+// empty slot comes before any slot of the tag), or else the first slot of
+// the tag, kWindow when the window holds none.
+struct Lead {
+    bool miss;
+    std::size_t first;
+};
+#if defined(__SSE2__)
+inline Lead lead(const std::uint8_t* tags, std::uint8_t tag) noexcept {
+    const Scan window = scan(tags, tag);
+    if (window.empty && !before(window.match, window.empty))
+        return {true, kWindow};
+    return {false, window.match ? firstSlot(window.match) : kWindow};
+}
+#else
+// Four slots at a time, in 32-bit words, which a 32-bit processor takes
+// without pairs of registers: most windows answer from their first four.
+// Both tests of a word are exact at their lowest byte, and a wrong byte of
+// the match test lies above a right one, so the answer is exact.
+inline Lead lead(const std::uint8_t* tags, std::uint8_t tag) noexcept {
+    const auto* bytes = reinterpret_cast<const char*>(tags);
+    const std::uint32_t pattern = tag * 0x01010101u;
+    for (std::size_t quarter = 0; quarter < kWindow; quarter += 4) {
+        const auto word = static_cast<std::uint32_t>(WordHash::loadHalfWord(bytes + quarter));
+        const std::uint32_t empties = zeroBytesFromLowest(word);
+        const std::uint32_t matches = zeroBytesFromLowest(word ^ pattern);
+        if (matches && (!empties || (matches & ((empties & (0u - empties)) - 1))))
+            return {false, quarter + firstSlot(matches)};
+        if (empties)
+            return {true, kWindow};
+    }
+    return {false, kWindow};
+}
+#endif
 }  // namespace TagWindow
 
 }  // namespace Ds

@@ -24,14 +24,16 @@ std::uint64_t slotsWith(const std::uint8_t* tags, std::uint8_t wanted) {
     return slots;
 }
 
-bool missShown(const std::uint8_t* tags, std::uint8_t wanted) {
+// A probe's lead: a miss when an empty slot comes first, else the first
+// slot of the tag (kWindow when there is none).
+TagWindow::Lead leadOf(const std::uint8_t* tags, std::uint8_t wanted) {
     for (std::size_t slot = 0; slot < TagWindow::kWindow; ++slot) {
         if (tags[slot] == 0)
-            return true;
+            return {true, TagWindow::kWindow};
         if (tags[slot] == wanted)
-            return false;
+            return {false, slot};
     }
-    return false;
+    return {false, TagWindow::kWindow};
 }
 
 TEST(TagWindow, AgreesWithTheBytesAtRandom) {
@@ -61,8 +63,12 @@ TEST(TagWindow, AgreesWithTheBytesAtRandom) {
         const TagWindow::Scan scan = TagWindow::scan(tags.data(), wanted);
         ASSERT_EQ(scan.match, slotsWith(tags.data(), wanted)) << "round " << round;
         ASSERT_EQ(scan.empty, slotsWith(tags.data(), 0)) << "round " << round;
-        ASSERT_EQ(TagWindow::showsMiss(tags.data(), wanted), missShown(tags.data(), wanted))
-            << "round " << round;
+        const TagWindow::Lead lead = TagWindow::lead(tags.data(), wanted);
+        const TagWindow::Lead expected = leadOf(tags.data(), wanted);
+        ASSERT_EQ(lead.miss, expected.miss) << "round " << round;
+        if (!expected.miss) {
+            ASSERT_EQ(lead.first, expected.first) << "round " << round;
+        }
     }
 }
 
