@@ -142,13 +142,32 @@ double timeFloorFinds(Floor& floor, const std::vector<Text>& names) {
 // `reversed`, and passes each figure with its key to `add`.
 template <class World, class Add>
 void timeInOrder(World& world,
-                 std::initializer_list<std::pair<const char*, double (World::*)()>> group,
+                 std::initializer_list<std::pair<std::string, double (World::*)()>> group,
                  bool reversed, Add add) {
-    std::vector<std::pair<const char*, double (World::*)()>> order(group);
+    std::vector<std::pair<std::string, double (World::*)()>> order(group);
     if (reversed)
         std::reverse(order.begin(), order.end());
     for (const auto& [key, time] : order)
-        add(key, (world.*time)());
+        add(key.c_str(), (world.*time)());
+}
+
+// A world's hits, then its misses, each beside the floors' look-ups of the
+// same names: "absl-", "boost-" and `names` before the kind name the flat
+// maps' figures and the library's, `names` + "chained-" the chained map's.
+template <class World, class Add>
+void timeLookupsInOrder(World& world, const std::string& names, bool reversed, Add add) {
+    timeInOrder(world,
+                {{"absl-" + names + "hit", &World::timeAbslHit},
+                 {names + "hit", &World::timeHit},
+                 {"boost-" + names + "hit", &World::timeBoostHit},
+                 {names + "chained-hit", &World::timeChainedHit}},
+                reversed, add);
+    timeInOrder(world,
+                {{"absl-" + names + "miss", &World::timeAbslMiss},
+                 {names + "miss", &World::timeMiss},
+                 {"boost-" + names + "miss", &World::timeBoostMiss},
+                 {names + "chained-miss", &World::timeChainedMiss}},
+                reversed, add);
 }
 
 // --- a registry of N documents ---------------------------------------------------
@@ -655,18 +674,7 @@ void measureRegistry(Samples& samples) {
             Floors& floors = w.floors();
             w.warm(w.floorInsert(floors.absl()));
             w.warm(w.floorInsert(floors.boost()));
-            timeInOrder(w,
-                        {{"absl-hit", &RegistryWorld::timeAbslHit},
-                         {"hit", &RegistryWorld::timeHit},
-                         {"boost-hit", &RegistryWorld::timeBoostHit},
-                         {"chained-hit", &RegistryWorld::timeChainedHit}},
-                        reversed, add);
-            timeInOrder(w,
-                        {{"absl-miss", &RegistryWorld::timeAbslMiss},
-                         {"miss", &RegistryWorld::timeMiss},
-                         {"boost-miss", &RegistryWorld::timeBoostMiss},
-                         {"chained-miss", &RegistryWorld::timeChainedMiss}},
-                        reversed, add);
+            timeLookupsInOrder(w, "", reversed, add);
             batchesInTurn({{"absl-insert", w.floorInsert(floors.absl())},
                            {"create", w.create()},
                            {"boost-insert", w.floorInsert(floors.boost())},
@@ -689,18 +697,7 @@ void measureRegistry(Samples& samples) {
             // The same look-ups over names of 6 to 24 bytes.
             VariedNamesWorld& v = *varied[s];
             v.fill();
-            timeInOrder(v,
-                        {{"absl-varied-hit", &VariedNamesWorld::timeAbslHit},
-                         {"varied-hit", &VariedNamesWorld::timeHit},
-                         {"boost-varied-hit", &VariedNamesWorld::timeBoostHit},
-                         {"varied-chained-hit", &VariedNamesWorld::timeChainedHit}},
-                        reversed, add);
-            timeInOrder(v,
-                        {{"absl-varied-miss", &VariedNamesWorld::timeAbslMiss},
-                         {"varied-miss", &VariedNamesWorld::timeMiss},
-                         {"boost-varied-miss", &VariedNamesWorld::timeBoostMiss},
-                         {"varied-chained-miss", &VariedNamesWorld::timeChainedMiss}},
-                        reversed, add);
+            timeLookupsInOrder(v, "varied-", reversed, add);
             v.clear();
         }
     }
@@ -754,9 +751,10 @@ std::vector<Ratio> registryRatios(bool with_host) {
         // For reading, each batch's time less its time inside platform
         // calls, which charges the library a time-stamp read a call.
         for (int n : kChangeGoalSizes) {
-            all.push_back({"registry." + op + ".own." + std::to_string(n),
-                           [=](const Figure& f) { return change->at(f, n) / f(figure(change->floor, n)); },
-                           3.0});
+            all.push_back(
+                {"registry." + op + ".own." + std::to_string(n),
+                 [=](const Figure& f) { return change->at(f, n) / f(figure(change->floor, n)); },
+                 3.0});
             all.push_back(over("registry." + op + ".own-in-batch." + std::to_string(n),
                                figure(op + "-own", n), figure(change->floor, n), 0));
         }

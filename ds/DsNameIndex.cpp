@@ -66,10 +66,6 @@ bool NameIndex::bears(const Entry& entry, std::uint32_t hash_high, std::size_t l
     return sameFoldedBytes(entry.name.text, bytes, length);
 }
 
-bool NameIndex::holdsLong(const Entry& entry, std::size_t length, const char* name) noexcept {
-    return sameFoldedBytes(entry.name.text, name, length);
-}
-
 bool NameIndex::matches(const Entry& entry, const Key& key) noexcept {
     return bears(entry, static_cast<std::uint32_t>(key.hash >> 32), key.length,
                  key.length <= kInlineName ? key.folded : key.text);

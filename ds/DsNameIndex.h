@@ -90,9 +90,8 @@ public:
     /// Inline where it answers a miss from the tags of the slot the probe
     /// starts at, as most misses are answered.
     Document* find(const Key& key, std::uint64_t* sequence = nullptr) const noexcept;
-    /// The same for a NUL-terminated name. A miss answered by the first
-    /// window takes the name's hash alone; the key, with its folded bytes,
-    /// is made only when a tag matches.
+    /// The same for a NUL-terminated name, with no key made: a miss that
+    /// the first window answers takes the name's hash alone.
     Document* find(const char* name) const noexcept;
     /// Removes the entry of `doc` under `key`; returns its sequence, or 0
     /// when there is none.
@@ -126,11 +125,10 @@ private:
         return tag ? tag : 1;
     }
     static bool matches(const Entry& entry, const Key& key) noexcept;
-    // Whether `entry` bears `name`, of `length` bytes, whose hash has this
-    // upper half; the name's words are folded as they are compared.
+    // bears() for a name as the caller gave it: a short name's words are
+    // folded as they are compared.
     static bool holds(const Entry& entry, std::uint32_t hash_high, std::size_t length,
                       const char* name) noexcept;
-    static bool holdsLong(const Entry& entry, std::size_t length, const char* name) noexcept;
     // Whether `entry` bears a name of `length` bytes whose hash has this
     // upper half; `bytes` are its folded words (as a Key's) when it is
     // short, else its text.
@@ -148,8 +146,8 @@ private:
                           Picks picks) const noexcept;
     // find(name) past the first window's test: the probe for a name of
     // `length` bytes with that hash, compared with the entries' folded words.
-    Document* findFrom(const char* name, std::size_t length, std::uint64_t hash,
-                       std::size_t start, TagWindow::Scan first) const noexcept;
+    Document* findFrom(const char* name, std::size_t length, std::uint64_t hash, std::size_t start,
+                       TagWindow::Scan first) const noexcept;
     std::size_t home(std::uint32_t hash_high) const noexcept {
         return TableSize::slotOf(hash_high, capacity_);
     }
@@ -215,10 +213,10 @@ inline Document* NameIndex::find(const Key& key, std::uint64_t* sequence) const 
 
 inline bool NameIndex::holds(const Entry& entry, std::uint32_t hash_high, std::size_t length,
                              const char* name) noexcept {
+    if (length > kInlineName)
+        return bears(entry, hash_high, length, name);
     if (entry.hash_high != hash_high || entry.length != length)
         return false;
-    if (length > kInlineName)
-        return holdsLong(entry, length, name);
     // The entry's words are folded already.
     std::size_t offset = 0;
     for (; offset + 8 <= length; offset += 8)

@@ -42,9 +42,7 @@ public:
     void unlist(const Document* doc) noexcept;
 
     /// The first listed document with `name` ignoring case, or null.
-    Document* find(const char* name) const noexcept {
-        return name ? names_.find(name) : nullptr;
-    }
+    Document* find(const char* name) const noexcept { return name ? names_.find(name) : nullptr; }
     Document* find(const NameIndex::Key& key) const noexcept { return names_.find(key); }
     /// Brings in the index's slot for a document of that key about to be
     /// listed, so that it arrives while the document is made.

@@ -35,6 +35,13 @@ KELM_CORE_API bool journalOn();
 KELM_CORE_API bool recording() noexcept;
 /// Records one call when the journal is on; never throws.
 KELM_CORE_API void record(const char* function, const std::string& text = std::string());
+/// Records one call whose text `makeText()` builds, and builds it only
+/// while recording(): the platform functions' texts cost nothing otherwise.
+template <class MakeText>
+void recordWith(const char* function, MakeText makeText) {
+    if (recording())
+        record(function, makeText());
+}
 /// The calls recorded since the journal was last cleared, in order.
 KELM_CORE_API const std::vector<Call>& journal();
 /// The function names of the journal, in order.

@@ -87,8 +87,8 @@ Base* Base::instance() {
 
 Function::Proc Base::function(Function::Type type) {
     const StandIn::PlatformCall call;
-    if (StandIn::recording())
-        StandIn::record("Ap::Base::function", std::to_string(static_cast<int>(type)));
+    StandIn::recordWith("Ap::Base::function",
+                        [&] { return std::to_string(static_cast<int>(type)); });
     if (type == Function::ReferencedBins && lister())
         return reinterpret_cast<Function::Proc>(&listerTrampoline);
     if (type == Function::ReferencedBins && StandInFaults::on(StandInFaults::Fault::ListerNegative))

@@ -319,8 +319,7 @@ int KELM_CDECL KrErrEnable(void) {
 
 char* KELM_CDECL KrStrCpy(char* dest, const char* src, int size) {
     const StandIn::PlatformCall call;
-    if (StandIn::recording())
-        StandIn::record("KrStrCpy", src ? src : "");
+    StandIn::recordWith("KrStrCpy", [&] { return src ? src : ""; });
     if (!src)
         src = "";
     const std::size_t length = std::strlen(src);
@@ -335,8 +334,7 @@ char* KELM_CDECL KrStrCpy(char* dest, const char* src, int size) {
 
 const char* KELM_CDECL KrStrrchr(const char* text, int ch) {
     const StandIn::PlatformCall call;
-    if (StandIn::recording())
-        StandIn::record("KrStrrchr", text ? text : "");
+    StandIn::recordWith("KrStrrchr", [&] { return text ? text : ""; });
     if (text && StandInFaults::on(StandInFaults::Fault::StrrchrFirst))
         return std::strchr(text, ch);
     return text ? std::strrchr(text, ch) : nullptr;
@@ -344,8 +342,7 @@ const char* KELM_CDECL KrStrrchr(const char* text, int ch) {
 
 int KELM_CDECL KrPathDir(const char* path, char* dir, int size) {
     const StandIn::PlatformCall call;
-    if (StandIn::recording())
-        StandIn::record("KrPathDir", path ? path : "");
+    StandIn::recordWith("KrPathDir", [&] { return path ? path : ""; });
     const char* sep = lastBackslash(path);
     if (!sep) {
         boundedCopy(dir, "", 0, size);
@@ -359,8 +356,7 @@ int KELM_CDECL KrPathDir(const char* path, char* dir, int size) {
 
 int KELM_CDECL KrPathName(const char* path, int size, char* name) {
     const StandIn::PlatformCall call;
-    if (StandIn::recording())
-        StandIn::record("KrPathName", path ? path : "");
+    StandIn::recordWith("KrPathName", [&] { return path ? path : ""; });
     if (!path)
         path = "";
     const char* sep = lastBackslash(path);
@@ -372,8 +368,7 @@ int KELM_CDECL KrPathName(const char* path, int size, char* name) {
 
 int KELM_CDECL DmPathAdd(const char* dir) {
     const StandIn::PlatformCall call;
-    if (StandIn::recording())
-        StandIn::record("DmPathAdd", dir ? dir : "");
+    StandIn::recordWith("DmPathAdd", [&] { return dir ? dir : ""; });
     CoreState& s = core();
     if (s.path_add_result != 0 || !dir)
         return s.path_add_result != 0 ? s.path_add_result : 1;
@@ -388,8 +383,7 @@ int KELM_CDECL DmPathAdd(const char* dir) {
 
 int KELM_CDECL DmPathDel(const char* dir) {
     const StandIn::PlatformCall call;
-    if (StandIn::recording())
-        StandIn::record("DmPathDel", dir ? dir : "");
+    StandIn::recordWith("DmPathDel", [&] { return dir ? dir : ""; });
     CoreState& s = core();
     if (!dir)
         return 1;

@@ -47,10 +47,10 @@ struct RootResult {
 using Table = StandIn::Detail::NameTable<Bin*>;
 
 struct OmState {
-    Table table;                                    // mapped bins by name
-    boost::unordered_flat_set<Bin*> detached;       // removed from the table, still valid
-    std::set<std::string, std::less<>> stored;      // bins OmBinLocate can find
-    std::vector<std::string> unmapped;              // the most recent names, oldest first
+    Table table;                                // mapped bins by name
+    boost::unordered_flat_set<Bin*> detached;   // removed from the table, still valid
+    std::set<std::string, std::less<>> stored;  // bins OmBinLocate can find
+    std::vector<std::string> unmapped;          // the most recent names, oldest first
     std::map<std::string, int, std::less<>> modified;
     std::map<std::string, RootResult, std::less<>> root_modified;
     int targ_idx = 1;
@@ -60,8 +60,8 @@ struct OmState {
     bool roles_swapped = false;
     StandIn::Contract settings = StandIn::startContract();
     std::vector<std::unique_ptr<Bin>> free_records;  // freed, for reuse; last freed last
-    std::uint32_t noise = 0x9e3779b9u;                // the opaque bytes' generator
-    bool lean = false;                                // see StandIn::setLean
+    std::uint32_t noise = 0x9e3779b9u;               // the opaque bytes' generator
+    bool lean = false;                               // see StandIn::setLean
 };
 
 // How many freed records are kept for reuse; older ones are freed (all are
@@ -541,10 +541,9 @@ int KELM_CDECL KrOmExit(void) {
 
 int KELM_CDECL OmBinPtr(const char* name, KsObjBin** out) {
     const StandIn::PlatformCall call;
-    if (StandIn::recording())
-        StandIn::record("OmBinPtr", text(name));
+    StandIn::recordWith("OmBinPtr", [&] { return text(name); });
     Bin* b = name && StandInFaults::on(StandInFaults::Fault::LookupFoldsCase) ? lookupFolded(name)
-                                                                            : lookup(name);
+                                                                              : lookup(name);
     if (!b)
         return 0;
     touch(b);
@@ -555,12 +554,10 @@ int KELM_CDECL OmBinPtr(const char* name, KsObjBin** out) {
 
 int KELM_CDECL OmBinLocate(const char* name, int, KsObjBin** out) {
     const StandIn::PlatformCall call;
-    if (StandIn::recording())
-        StandIn::record("OmBinLocate", text(name));
-    if (!name || !(om().stored.count(std::string_view(name)) ||
-                   StandInFaults::storedByEnvironment(name) ||
-                   storedSessionByEnvironment(name) ||
-                   StandInFaults::on(StandInFaults::Fault::LocateAny)))
+    StandIn::recordWith("OmBinLocate", [&] { return text(name); });
+    if (!name ||
+        !(om().stored.count(std::string_view(name)) || StandInFaults::storedByEnvironment(name) ||
+          storedSessionByEnvironment(name) || StandInFaults::on(StandInFaults::Fault::LocateAny)))
         return 1;
     Bin* b = newBin(name);
     if (!b)
@@ -575,8 +572,7 @@ int KELM_CDECL OmBinLocate(const char* name, int, KsObjBin** out) {
 
 const char* KELM_CDECL OmNameGet(KsObjBin* b) {
     const StandIn::PlatformCall call;
-    if (StandIn::recording())
-        StandIn::record("OmNameGet", nameOf(b));
+    StandIn::recordWith("OmNameGet", [&] { return nameOf(b); });
     touch(b);
     if (StandInFaults::on(StandInFaults::Fault::NameGetShared)) {
         static char shared[KELM_NAME_SIZE];
@@ -588,8 +584,7 @@ const char* KELM_CDECL OmNameGet(KsObjBin* b) {
 
 int KELM_CDECL OmNameSet(KsObjBin* b, const char* name) {
     const StandIn::PlatformCall call;
-    if (StandIn::recording())
-        StandIn::record("OmNameSet", std::string(nameOf(b)) + ", " + text(name));
+    StandIn::recordWith("OmNameSet", [&] { return std::string(nameOf(b)) + ", " + text(name); });
     if (!b)
         return 1;
     touch(b);
@@ -601,8 +596,7 @@ int KELM_CDECL OmNameSet(KsObjBin* b, const char* name) {
 
 int KELM_CDECL OmBinMap(KsObjBin* b) {
     const StandIn::PlatformCall call;
-    if (StandIn::recording())
-        StandIn::record("OmBinMap", nameOf(b));
+    StandIn::recordWith("OmBinMap", [&] { return nameOf(b); });
     if (!b)
         return 1;
     touch(b);
@@ -624,8 +618,7 @@ int KELM_CDECL OmBinMap(KsObjBin* b) {
 
 int KELM_CDECL OmBinRemove(const char* name, int) {
     const StandIn::PlatformCall call;
-    if (StandIn::recording())
-        StandIn::record("OmBinRemove", text(name));
+    StandIn::recordWith("OmBinRemove", [&] { return text(name); });
     if (StandInFaults::on(StandInFaults::Fault::RemoveKeepsEntry))
         return 0;
     auto it = find(name);
@@ -644,8 +637,7 @@ int KELM_CDECL OmBinRemove(const char* name, int) {
 
 int KELM_CDECL OmBinUnMap(const char* name, int) {
     const StandIn::PlatformCall call;
-    if (StandIn::recording())
-        StandIn::record("OmBinUnMap", text(name));
+    StandIn::recordWith("OmBinUnMap", [&] { return text(name); });
     auto it = find(name);
     if (it == om().table.end())
         return 1;
@@ -680,8 +672,7 @@ int KELM_CDECL OmBinUnMap(const char* name, int) {
 
 int KELM_CDECL OmBinBakBinName(KsObjBin* b, char* buffer, int size) {
     const StandIn::PlatformCall call;
-    if (StandIn::recording())
-        StandIn::record("OmBinBakBinName", nameOf(b));
+    StandIn::recordWith("OmBinBakBinName", [&] { return nameOf(b); });
     touch(b);
     const bool stale = b && StandInFaults::on(StandInFaults::Fault::BackupNameStale);
     const std::string& backup = backupOf(stale ? static_cast<Bin*>(b)->made_as : nameOf(b));
@@ -696,8 +687,7 @@ int KELM_CDECL OmBinBakBinName(KsObjBin* b, char* buffer, int size) {
 
 int KELM_CDECL OmBinFileClose(KsObjBin* b, int) {
     const StandIn::PlatformCall call;
-    if (StandIn::recording())
-        StandIn::record("OmBinFileClose", nameOf(b));
+    StandIn::recordWith("OmBinFileClose", [&] { return nameOf(b); });
     touch(b);
     if (!b)
         return 0;
@@ -714,8 +704,7 @@ int KELM_CDECL OmBinFileClose(KsObjBin* b, int) {
 
 int KELM_CDECL OmBinFileOpen(KsObjBin* b, int) {
     const StandIn::PlatformCall call;
-    if (StandIn::recording())
-        StandIn::record("OmBinFileOpen", nameOf(b));
+    StandIn::recordWith("OmBinFileOpen", [&] { return nameOf(b); });
     touch(b);
     if (b)
         static_cast<Bin*>(b)->file_open = true;
@@ -724,16 +713,14 @@ int KELM_CDECL OmBinFileOpen(KsObjBin* b, int) {
 
 int KELM_CDECL OmBinModified(const char* name) {
     const StandIn::PlatformCall call;
-    if (StandIn::recording())
-        StandIn::record("OmBinModified", text(name));
+    StandIn::recordWith("OmBinModified", [&] { return text(name); });
     auto it = name ? om().modified.find(name) : om().modified.end();
     return it == om().modified.end() ? 0 : it->second;
 }
 
 int KELM_CDECL OmBinRootModified(KsObjBin* b, int* modified) {
     const StandIn::PlatformCall call;
-    if (StandIn::recording())
-        StandIn::record("OmBinRootModified", nameOf(b));
+    StandIn::recordWith("OmBinRootModified", [&] { return nameOf(b); });
     touch(b);
     auto it = om().root_modified.find(nameOf(b));
     if (it == om().root_modified.end())
@@ -745,8 +732,7 @@ int KELM_CDECL OmBinRootModified(KsObjBin* b, int* modified) {
 
 int KELM_CDECL OmRootSync(const char* name, KsObjBin* b) {
     const StandIn::PlatformCall call;
-    if (StandIn::recording())
-        StandIn::record("OmRootSync", text(name) + ", " + nameOf(b));
+    StandIn::recordWith("OmRootSync", [&] { return text(name) + ", " + nameOf(b); });
     touch(b);
     return 0;
 }
@@ -760,8 +746,7 @@ int KELM_CDECL OmTargIdx(void) {
 int KELM_CDECL OmDocBufPath(const char* name, char* sesName, int sesNameSize, char* sesPath,
                             int sesPathSize) {
     const StandIn::PlatformCall call;
-    if (StandIn::recording())
-        StandIn::record("OmDocBufPath", text(name));
+    StandIn::recordWith("OmDocBufPath", [&] { return text(name); });
     char path[KELM_NAME_SIZE];
     writeSessionPath(name, path);
     if (StandInFaults::on(StandInFaults::Fault::SessionNameVaries) && lookup(path))
@@ -773,8 +758,7 @@ int KELM_CDECL OmDocBufPath(const char* name, char* sesName, int sesNameSize, ch
 
 int KELM_CDECL OmDocNewBuf(const char* sesPath, KsObjBin** out) {
     const StandIn::PlatformCall call;
-    if (StandIn::recording())
-        StandIn::record("OmDocNewBuf", text(sesPath));
+    StandIn::recordWith("OmDocNewBuf", [&] { return text(sesPath); });
     Bin* b = newBin(sesPath ? sesPath : "(null)");
     if (!b)
         return 1;
@@ -787,8 +771,7 @@ int KELM_CDECL OmDocNewBuf(const char* sesPath, KsObjBin** out) {
 
 int KELM_CDECL OmDocNewBin(const char* name, KsObjBin** out) {
     const StandIn::PlatformCall call;
-    if (StandIn::recording())
-        StandIn::record("OmDocNewBin", text(name));
+    StandIn::recordWith("OmDocNewBin", [&] { return text(name); });
     if (om().new_bin_fails)
         return 1;
     Bin* b = newBin(name ? name : "(null)");
@@ -809,8 +792,7 @@ int KELM_CDECL OmDocNewBin(const char* name, KsObjBin** out) {
 
 int KELM_CDECL OmDocBufInit(KsObjBin* b) {
     const StandIn::PlatformCall call;
-    if (StandIn::recording())
-        StandIn::record("OmDocBufInit", nameOf(b));
+    StandIn::recordWith("OmDocBufInit", [&] { return nameOf(b); });
     touch(b);
     if (b && StandInFaults::on(StandInFaults::Fault::BufInitCounts))
         ++b->map_count;
@@ -819,8 +801,7 @@ int KELM_CDECL OmDocBufInit(KsObjBin* b) {
 
 int KELM_CDECL OmDocBinInit(KsObjBin* b) {
     const StandIn::PlatformCall call;
-    if (StandIn::recording())
-        StandIn::record("OmDocBinInit", nameOf(b));
+    StandIn::recordWith("OmDocBinInit", [&] { return nameOf(b); });
     touch(b);
     return b ? 0 : 1;
 }
@@ -839,8 +820,7 @@ int KELM_CDECL OmDocXnlListDelete(KsObjDoc* doc) {
 
 int KELM_CDECL OmDocXnIgnoreBadBin(int ignore) {
     const StandIn::PlatformCall call;
-    if (StandIn::recording())
-        StandIn::record("OmDocXnIgnoreBadBin", std::to_string(ignore));
+    StandIn::recordWith("OmDocXnIgnoreBadBin", [&] { return std::to_string(ignore); });
     int previous = om().ignore_bad_bin;
     om().ignore_bad_bin = ignore;
     return StandInFaults::on(StandInFaults::Fault::BadBinNoPrevious) ? ignore : previous;

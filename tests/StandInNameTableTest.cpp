@@ -37,8 +37,17 @@ TEST(StandInNameTable, AgreesWithAMapAtRandom) {
     std::mt19937 random(20270103);
     // Few distinct names, so that entries come back; lengths about the
     // pool's largest block, and the empty name.
-    const std::size_t lengths[] = {0, 1, 7, 15, 16, 31, 255, Table::kPooledName - 1,
-                                   Table::kPooledName, Table::kPooledName + 1, 600};
+    const std::size_t lengths[] = {0,
+                                   1,
+                                   7,
+                                   15,
+                                   16,
+                                   31,
+                                   255,
+                                   Table::kPooledName - 1,
+                                   Table::kPooledName,
+                                   Table::kPooledName + 1,
+                                   600};
     std::vector<std::string> names;
     for (std::size_t length : lengths)
         for (char letter = 'a'; letter < 'a' + 12; ++letter)
@@ -49,42 +58,42 @@ TEST(StandInNameTable, AgreesWithAMapAtRandom) {
         const std::string& name = names[random() % names.size()];
         const int value = static_cast<int>(random() % 1000);
         switch (random() % 8) {
-            case 0:
-            case 1:
-            case 2: {
-                // Through a copy that goes away: the table must keep its own.
-                std::string passing = name;
-                table[passing] = value;
-                model[name] = value;
-                break;
+        case 0:
+        case 1:
+        case 2: {
+            // Through a copy that goes away: the table must keep its own.
+            std::string passing = name;
+            table[passing] = value;
+            model[name] = value;
+            break;
+        }
+        case 3:
+            table.emplace(name, value);
+            model.emplace(name, value);
+            break;
+        case 4:
+        case 5: {
+            const auto found = table.find(name);
+            ASSERT_EQ(found != table.end(), model.count(name) == 1) << name;
+            if (found != table.end()) {
+                table.erase(found);
+                model.erase(name);
             }
-            case 3:
-                table.emplace(name, value);
-                model.emplace(name, value);
-                break;
-            case 4:
-            case 5: {
-                const auto found = table.find(name);
-                ASSERT_EQ(found != table.end(), model.count(name) == 1) << name;
-                if (found != table.end()) {
-                    table.erase(found);
-                    model.erase(name);
-                }
-                break;
+            break;
+        }
+        case 6: {
+            const int threshold = value;
+            table.eraseIf([&](int held) { return held < threshold / 20; });
+            for (auto entry = model.begin(); entry != model.end();)
+                entry = entry->second < threshold / 20 ? model.erase(entry) : std::next(entry);
+            break;
+        }
+        default:
+            if (step % 997 == 0) {
+                table.clear();
+                model.clear();
             }
-            case 6: {
-                const int threshold = value;
-                table.eraseIf([&](int held) { return held < threshold / 20; });
-                for (auto entry = model.begin(); entry != model.end();)
-                    entry = entry->second < threshold / 20 ? model.erase(entry) : std::next(entry);
-                break;
-            }
-            default:
-                if (step % 997 == 0) {
-                    table.clear();
-                    model.clear();
-                }
-                break;
+            break;
         }
         if (step % 50 == 0)
             expectSame(table, model);

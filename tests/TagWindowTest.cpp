@@ -43,21 +43,21 @@ TEST(TagWindow, AgreesWithTheBytesAtRandom) {
         const auto wanted = static_cast<std::uint8_t>(1 + random() % 255);
         for (std::uint8_t& tag : tags) {
             switch (random() % 6) {
-                case 0:
-                    tag = 0;
-                    break;
-                case 1:
-                    tag = wanted;
-                    break;
-                case 2:  // one bit away from the tag looked for
-                    tag = static_cast<std::uint8_t>(wanted ^ (1u << (random() % 8)));
-                    break;
-                case 3:
-                    tag = static_cast<std::uint8_t>(wanted + 1);
-                    break;
-                default:
-                    tag = static_cast<std::uint8_t>(random());
-                    break;
+            case 0:
+                tag = 0;
+                break;
+            case 1:
+                tag = wanted;
+                break;
+            case 2:  // one bit away from the tag looked for
+                tag = static_cast<std::uint8_t>(wanted ^ (1u << (random() % 8)));
+                break;
+            case 3:
+                tag = static_cast<std::uint8_t>(wanted + 1);
+                break;
+            default:
+                tag = static_cast<std::uint8_t>(random());
+                break;
             }
         }
         const TagWindow::Scan scan = TagWindow::scan(tags.data(), wanted);
